@@ -1,0 +1,31 @@
+#pragma once
+// The sound of the FM chip (a YM3812): its register file turned into samples at the chip's rate.
+// One instance per machine and no global state, so that tests can run many. The chip's timers and
+// status register belong to the machine's FM port emulation, not to the synthesizer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pc {
+
+inline constexpr unsigned kFmSampleRate = 49716;  // 3579545 Hz / 72
+
+class FmSynth {
+ public:
+  FmSynth();
+  ~FmSynth();
+  FmSynth(const FmSynth&) = delete;
+  FmSynth& operator=(const FmSynth&) = delete;
+
+  void reset();  // the state after power-on: every register 0, every envelope silent
+  // Takes value into register reg; it applies from the next generated sample.
+  void write(std::uint8_t reg, std::uint8_t value);
+  // Appends count mono 16-bit samples at kFmSampleRate.
+  void generate(std::int16_t* out, std::size_t count);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pc

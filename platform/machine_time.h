@@ -1,0 +1,31 @@
+#pragma once
+// Machine time: a count of PIT input clocks since the machine was switched on.
+// It is the only clock above platform/host/; it moves only inside platform calls.
+#include <compare>
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr std::uint64_t kPitHz = 1193182;
+
+struct MachineTime {
+  std::uint64_t clocks = 0;
+
+  friend constexpr auto operator<=>(MachineTime, MachineTime) = default;
+  constexpr MachineTime operator+(MachineTime d) const { return {clocks + d.clocks}; }
+  constexpr MachineTime operator-(MachineTime d) const { return {clocks - d.clocks}; }
+  constexpr MachineTime& operator+=(MachineTime d) {
+    clocks += d.clocks;
+    return *this;
+  }
+
+  static constexpr MachineTime from_clocks(std::uint64_t c) { return {c}; }
+  // Rounded to the nearest clock.
+  static constexpr MachineTime from_us(std::uint64_t us) { return {(us * kPitHz + 500000) / 1000000}; }
+  static constexpr MachineTime from_ms(std::uint64_t ms) { return {(ms * kPitHz + 500) / 1000}; }
+  // Truncated.
+  constexpr std::uint64_t us() const { return clocks * 1000000 / kPitHz; }
+  constexpr std::uint64_t ms() const { return clocks * 1000 / kPitHz; }
+};
+
+}  // namespace pc

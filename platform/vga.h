@@ -1,0 +1,24 @@
+#pragma once
+// Video memory of the VGA: 256 KB as four planes of 64 KB, stored interleaved (byte 4 x i + p is
+// byte i of plane p), so that in the chain-4 memory mode of mode 0x13 the screen is the plain
+// first 64000 bytes of the array and pixel (x, y) is byte y x 320 + x.
+// The registers (DAC, sequencer, graphics controller, CRT controller, input status) are reached
+// through ports (platform/ports.h).
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
+
+// The whole array; writes show at once. Valid for the machine's lifetime.
+std::uint8_t* video_memory();
+
+// CPU accesses at segment 0xA000 through the current memory mode: with chain-4 (0x0E) offset a
+// is byte a of the array; with planes addressed directly (0x06) a read returns byte a of the plane
+// chosen by the graphics controller's read map and loads the four latches with byte a of every
+// plane, and a write stores into byte a of each plane enabled by the map mask (write mode 0: the
+// value; write mode 1: the latches).
+std::uint8_t vga_read(std::uint16_t offset);
+void vga_write(std::uint16_t offset, std::uint8_t value);
+
+}  // namespace pc
