@@ -1,0 +1,76 @@
+#pragma once
+// Drawing into the page numbered `_page_number`: primitives, picture files with their run-length
+// coding, and framed windows. Coordinates are signed 16-bit; rectangles are given by their
+// corners (x1, y1) top left and (x2, y2) bottom right, both included.
+// Nothing is written or read outside the page: pixels that would fall off it are dropped.
+#include <cstddef>
+#include <cstdint>
+
+namespace tessera {
+
+// Primitives. Lengths of 0 or less draw nothing.
+void clear_screen(std::uint8_t colour);
+void put_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
+std::uint8_t get_pixel(std::int16_t x, std::int16_t y);  // 0 off the page
+void line_horiz(std::int16_t x, std::int16_t y, std::int16_t length, std::uint8_t colour);
+void line_vert(std::int16_t x, std::int16_t y, std::int16_t length, std::uint8_t colour);
+void line_cross(std::int16_t x, std::int16_t y, std::int16_t length, std::uint8_t colour);
+void line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour);
+void box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour);
+void box_xor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+void bar(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour);
+void bar_xor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+void bar_shade(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+               std::uint8_t amount);
+
+// Picture files ("Tessera Picture", up to 64 pictures, optional palette, raw or coded).
+inline constexpr std::size_t kPagePixels = 64000;
+inline constexpr std::size_t kCodedBufferBytes = 64256;
+
+// Statuses of the loaders.
+inline constexpr std::uint8_t kPictureDrawn = 0;
+inline constexpr std::uint8_t kPictureNoFile = 1;
+inline constexpr std::uint8_t kPictureNotPicture = 2;
+inline constexpr std::uint8_t kPictureNoIndex = 3;
+inline constexpr std::uint8_t kPictureNoMemory = 4;  // nothing changed
+
+// Draws picture index of the file into page `_page_number` (its palette, if any, to the display).
+std::uint8_t load_picture(const char* name, std::uint8_t index);
+// Decodes a coded stream into the page until 64000 pixels are written.
+void decode_picture(const std::uint8_t* data, std::uint8_t page);
+// Allocates a buffer of 64256 bytes into *buffer (the caller frees it) and codes the page into
+// it. Returns the coded length, or 0 when the coding would reach 64000 bytes. When the buffer
+// cannot be had it returns 0 and leaves *buffer untouched.
+std::uint16_t incode_picture(std::uint8_t** buffer, std::uint8_t page);
+// Draws a headerless PCX-coded file into page `_page_number`.
+std::uint8_t pic_data_load(const char* name);
+
+// The run-length coder over plain buffers, for loaders that know their data's length and for
+// host tools that build picture files.
+// Decodes at most length bytes of stream into the 64000 pixels; pixels the stream does not reach
+// keep their values. Returns the number of pixels written.
+std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
+// Codes 64000 pixels into out (kCodedBufferBytes bytes); the result is as incode_picture's.
+std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out);
+// Decodes at most length bytes of PCX-coded stream into the 64000 pixels, as decode_stream.
+std::size_t decode_pcx_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
+
+// Windows: 13 to 319 pixels wide, 13 to 199 high. Status 0 = done, 1 = bad width, 2 = bad height
+// (nothing drawn or stored), 3 = no memory for the saved background (nothing drawn or stored).
+inline constexpr std::uint8_t kWindowDone = 0;
+inline constexpr std::uint8_t kWindowBadWidth = 1;
+inline constexpr std::uint8_t kWindowBadHeight = 2;
+inline constexpr std::uint8_t kWindowNoMemory = 3;
+
+std::uint8_t draw_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+// Saves the pixels under the rectangle in a new image block stored in *block, then draws.
+std::uint8_t open_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                         std::uint8_t** block);
+// Puts the saved block back at (x, y) and frees it.
+void close_window(std::int16_t x, std::int16_t y, std::uint8_t* block);
+// Opens a window of w + 1 by h + 1 pixels in the middle of the screen; its top-left corner goes to
+// *x and *y.
+std::uint8_t center_window(std::int16_t* x, std::int16_t* y, std::uint8_t** block, std::int16_t w,
+                           std::int16_t h);
+
+}  // namespace tessera

@@ -1,0 +1,61 @@
+#pragma once
+// The display's colour table and the library's reference copy of it, `_palette`, from which
+// every fade starts or to which it returns. A palette is 256 colours of red, green, blue, each
+// 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2. Delays are milliseconds.
+#include <cstdint>
+
+namespace tessera {
+
+inline constexpr int kPaletteBytes = 768;
+
+// The reference palette. Written only by fix_palette (and by palette cycling); fades read it.
+extern std::uint8_t _palette[kPaletteBytes];
+
+// The palette built into the library, sent to the display by dp_palette.
+extern const std::uint8_t default_palette[kPaletteBytes];
+
+// Returns as soon as the display is in its vertical retrace (at once if it already is).
+void wait_write_dac();
+
+// One display entry, at once, without waiting.
+void set_palette(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// The writes of more than one entry wait for the retrace, then send their entries in one burst.
+void dp_palette();   // the default palette to the display; `_palette` untouched
+void fix_palette();  // the display's 256 entries into `_palette`
+// count display entries from entry start into the array (3 x count bytes).
+void fix_palette_array(std::uint8_t* palette, std::uint8_t start, std::uint16_t count);
+void change_palette(const std::uint8_t* palette);  // all 256 entries
+// count colours from the start of the array to entries start to start + count - 1.
+void change_palette_part(const std::uint8_t* palette, std::uint8_t start, std::uint16_t count);
+void recover_palette();  // `_palette` to the display: undoes any fade
+// Every display entry the colour of `_palette` entry index (its low byte).
+void all_palette(std::uint16_t index);
+
+// Fades: steps palettes written, the delay waited before each; step s shows
+// A + trunc((B - A) x s / steps). The _step forms write one palette with level in place of s
+// and 64 in place of steps. The _part forms cover entries start to start + count - 1 (cut at
+// entry 255). None of them changes `_palette` or the arrays passed in.
+void fade_out(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay);
+void fade_out_part(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay, std::uint8_t start,
+                   std::uint16_t count);
+void fade_out_step(std::uint8_t colour, std::uint8_t level);
+void fade_out_rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t steps,
+                  std::uint16_t delay);
+void fade_in(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay);
+void fade_in_part(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay, std::uint8_t start,
+                  std::uint16_t count);
+void fade_in_step(std::uint8_t colour, std::uint8_t level);
+void fade_in_rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t steps,
+                 std::uint16_t delay);
+void fade_change(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t steps,
+                 std::uint16_t delay);
+void fade_change_part(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t steps,
+                      std::uint16_t delay, std::uint8_t start, std::uint16_t count);
+void fade_change_step(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t level);
+
+// A converted copy of `_palette` into the 768-byte array (not the display): mode 0 grey,
+// 1 blue, 2 green, 4 red tones of the luminance; other modes leave the array as it was.
+void gray_palette(std::uint8_t mode, std::uint8_t* palette);
+
+}  // namespace tessera
