@@ -1,0 +1,7 @@
+#include "game/intro.h"
+
+namespace game {
+
+void demo() {}
+
+}  // namespace game
