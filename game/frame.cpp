@@ -1,13 +1,90 @@
 #include "game/frame.h"
 
+#include "game/adventure.h"
+#include "game/intro.h"
+#include "lib/common.h"
+#include "lib/graph.h"
+#include "lib/page.h"
+#include "lib/palette.h"
+#include "lib/util.h"
+#include "platform/process.h"
+
 namespace game {
 
 pc::TextFile* fp = nullptr;
 
-void main() {}
-void set() {}
-void mark() {}
-void menu() {}
-void ex() {}
+namespace {
+
+constexpr char kRightsNotice[] = "Riddle Castle (c) The Riddle Castle developers\n";
+
+constexpr std::uint16_t kKeyStory = 0x31;
+constexpr std::uint16_t kKeyQuit = 0x32;
+
+void close_riddles() {
+  if (fp != nullptr) pc::text_close(fp);
+  fp = nullptr;
+}
+
+void black_at_once() {
+  tessera::set_monitor(1);
+  tessera::fade_out(0, 1, 1);
+}
+
+}  // namespace
+
+void main() {
+  set();
+  mark();
+  menu();
+  play();
+  close_riddles();
+  tessera::close_page();
+  tessera::set_mode(3);
+}
+
+void set() {
+  tessera::set_mode(0x13);
+  tessera::dp_palette();
+  tessera::fix_palette();
+  tessera::init_page(3);
+  fp = pc::text_open("pass.dat");
+  if (fp == nullptr) {
+    tessera::set_mode(3);
+    pc::write_stdout("no!file not font!-pass.dat\n");
+    pc::exit_process(255);
+  }
+}
+
+void mark() {
+  black_at_once();
+  tessera::load_picture("gamelogo.gpg", 0);
+  tessera::set_monitor(0);
+  tessera::fade_in(0, 64, 25);
+  tessera::delay_program(2600);
+  tessera::fade_out(0, 34, 25);
+}
+
+void menu() {
+  black_at_once();
+  tessera::set_monitor(0);
+  tessera::load_picture("menu.gpg", 0);
+  tessera::fade_in(0, 50, 50);
+  tessera::clear_key();
+  const std::uint16_t k = tessera::get_key();
+  if (k == kKeyStory) {
+    demo();
+  } else if (k == kKeyQuit) {
+    tessera::fade_out(0, 50, 50);
+    close_riddles();
+    tessera::close_page();
+    tessera::set_mode(3);
+    pc::write_stdout(kRightsNotice);
+    pc::exit_process(1);
+  }
+}
+
+void ex() {
+  if (tessera::reply_quit() != 0) menu();
+}
 
 }  // namespace game
