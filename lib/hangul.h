@@ -1,0 +1,88 @@
+#pragma once
+// Hangul text: the font tables and their loaders, the analysis of Johab strings into component
+// glyphs, and the drawing of glyphs and strings into the page numbered `_page_number`.
+//
+// A syllable is drawn by laying the glyphs of its initial consonant, vowel and final consonant
+// over each other in a 16 x 16 cell; a one-byte character takes an 8 x 16 cell. Only ink pixels
+// are written, and pixels that would fall off the page are dropped.
+#include <cstdint>
+
+namespace tessera {
+
+// Font tables, zero until a font is loaded.
+inline constexpr unsigned kHangul1Bytes = 3648;  // initials: 6 groups of 19 glyphs
+inline constexpr unsigned kHangul2Bytes = 1344;  // vowels: 2 groups of 21 glyphs
+inline constexpr unsigned kHangul3Bytes = 896;   // finals: 28 glyphs
+inline constexpr unsigned kEnglishBytes = 1504;  // 94 glyphs for 0x21 to 0x7E
+inline constexpr unsigned kSpecialBytes = 224;
+inline constexpr unsigned kHangul1GroupBytes = 608;
+inline constexpr unsigned kHangul2GroupBytes = 672;
+inline constexpr unsigned kHanGlyphBytes = 32;
+inline constexpr unsigned kEngGlyphBytes = 16;
+
+extern std::uint8_t _hangul1[kHangul1Bytes];
+extern std::uint8_t _hangul2[kHangul2Bytes];
+extern std::uint8_t _hangul3[kHangul3Bytes];
+extern std::uint8_t _english[kEnglishBytes];
+extern std::uint8_t _special[kSpecialBytes];
+
+// Selections 1 to 3 and 1 to 4 are entries 0 to 2 and 0 to 3.
+extern const char* const han_font_names[3];
+extern const char* const eng_font_names[4];
+
+// Statuses of read_font; the user loaders return 0 or 1.
+inline constexpr std::uint8_t kFontDone = 0;
+inline constexpr std::uint8_t kFontNoHangul = 1;
+inline constexpr std::uint8_t kFontNoEnglish = 2;
+inline constexpr std::uint8_t kFontNoSpecial = 3;
+
+// han 0 or eng 0 keeps the loaded font; "SPECIAL.FNT" is always loaded. path is put in front of
+// each name; a prefix and name longer than 79 characters, or a selection beyond its table, is
+// reported as a file that cannot be opened. A failure leaves what earlier steps loaded; after a
+// missing Hangul font nothing else is tried. Short files fill their tables as far as they go.
+std::uint8_t read_font(std::uint16_t han, std::uint16_t eng, const char* path);
+std::uint8_t read_font_user_han(const char* name);
+std::uint8_t read_font_user_eng(const char* name);
+
+// Analysis state: the last character taken apart.
+extern const std::uint8_t* _str_ptr;
+extern std::int8_t _han_1;  // Johab initial code - 1; 0 = none
+extern std::int8_t _han_2;  // Johab vowel code - 2; 0 = none
+extern std::int8_t _han_3;  // Johab final code - 1; 0 = none
+extern std::int8_t _eng;    // ASCII code - 32
+extern const std::uint8_t* _han_font_1;
+extern const std::uint8_t* _han_font_2;
+extern const std::uint8_t* _han_font_3;
+
+// Indexed by the Johab vowel code - 3; unassigned codes hold 0.
+extern const std::uint8_t vowel_glyph_table[27];
+extern const std::uint8_t initial_variant_table[27];
+
+// Takes the character at `_str_ptr` apart and steps over it: 1 for a two-byte code (parts in
+// `_han_1` to `_han_3`), 0 for a one-byte character (`_eng`). The caller stops at the zero byte;
+// a lead byte directly before it is taken alone, so the zero is never stepped over.
+std::uint8_t analysis_str();
+// Points `_han_font_1` to `_han_font_3` at the glyphs of the present parts of the last code.
+// Parts that are absent, or that no syllable has, leave their addresses as they were.
+void analysis_han_table();
+
+// Glyphs at (x, y), top left; the low byte of colour is used. The _multi forms draw row r in
+// colour + r (modulo 256).
+void put_fnt(std::int16_t x, std::int16_t y, const std::uint8_t* glyph, std::uint16_t colour);
+void put_han_fnt(std::int16_t x, std::int16_t y, const std::uint8_t* glyph, std::uint16_t colour);
+void put_fnt_multi(std::int16_t x, std::int16_t y, const std::uint8_t* glyph, std::uint16_t colour);
+void put_han_fnt_multi(std::int16_t x, std::int16_t y, const std::uint8_t* glyph,
+                       std::uint16_t colour);
+
+// Strings from (x, y); a newline after a character starts a line 18 pixels lower at x. delay
+// milliseconds are waited after every character (0 for none). Two-byte codes that are not
+// syllables draw nothing and take 16 pixels; one-byte codes without a glyph take 8.
+void make_str(std::int16_t x, std::int16_t y, const char* string, std::uint16_t colour,
+              std::uint16_t delay);
+// Each glyph first at (x + offset, y + offset) in `_attr_shade_color`, then at (x, y).
+void make_str_double(std::int16_t x, std::int16_t y, const char* string, std::uint16_t colour,
+                     std::uint16_t delay, std::uint8_t offset);
+void make_str_multi(std::int16_t x, std::int16_t y, const char* string, std::uint16_t first_colour,
+                    std::uint16_t delay);
+
+}  // namespace tessera
