@@ -4,6 +4,7 @@
 #include "game/intro.h"
 #include "lib/common.h"
 #include "lib/graph.h"
+#include "lib/hangul.h"
 #include "lib/page.h"
 #include "lib/palette.h"
 #include "lib/util.h"
@@ -53,6 +54,7 @@ void set() {
     pc::write_stdout("no!file not font!-pass.dat\n");
     pc::exit_process(255);
   }
+  tessera::read_font(1, 4, "");
 }
 
 void mark() {

@@ -34,14 +34,13 @@ constexpr std::uint8_t kGraphicsMode = 0x05;
 constexpr std::uint8_t kPlanar = 0x06;
 constexpr std::uint8_t kChain4 = 0x0E;
 
-bool is_screen(const std::uint8_t* page) {
-  return page == pc::video_memory();
-}
+// Which entries hold a page of their own; the others are pointed at the current video memory
+// whenever they are used, so they follow the machine the library runs on.
+bool allocated[4] = {};
 
-// Entries start out null before the machine exists; they mean the screen.
 std::uint8_t* entry(unsigned page) {
-  std::uint8_t* p = screen_page[page];
-  return p != nullptr ? p : pc::video_memory();
+  if (!allocated[page]) screen_page[page] = pc::video_memory();
+  return screen_page[page];
 }
 
 void set_index(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
@@ -64,34 +63,35 @@ std::uint8_t init_page(std::uint8_t n) {
   if (n < 1 || n > 3) return 1;
   // A second call keeps the pages it can and frees those beyond n.
   for (unsigned i = 1; i <= 3; ++i) {
-    std::uint8_t* p = entry(i);
-    if (i <= n && is_screen(p)) {
+    if (i <= n && !allocated[i]) {
       void* block = pc::far_alloc(kPageBytes);
-      if (block != nullptr) p = static_cast<std::uint8_t*>(block);
-    } else if (i > n && !is_screen(p)) {
-      pc::far_free(p);
-      p = pc::video_memory();
+      if (block != nullptr) {
+        screen_page[i] = static_cast<std::uint8_t*>(block);
+        allocated[i] = true;
+      }
+    } else if (i > n && allocated[i]) {
+      pc::far_free(screen_page[i]);
+      allocated[i] = false;
     }
-    screen_page[i] = p;
+    entry(i);
   }
-  screen_page[0] = pc::video_memory();
+  entry(0);
   _last_page_number = n;
   _page_number = 0;
   return 0;
 }
 
 std::uint8_t* page_pointer(std::uint8_t page) {
-  return page < 4 ? entry(page) : entry(0);
+  return entry(page < 4 ? page : 0);
 }
 
 void close_page() {
   if (_last_page_number < 1) return;
   for (unsigned i = 1; i <= 3; ++i) {
-    std::uint8_t* p = entry(i);
-    if (!is_screen(p)) pc::far_free(p);
-    screen_page[i] = pc::video_memory();
+    if (allocated[i]) pc::far_free(screen_page[i]);
+    allocated[i] = false;
+    entry(i);
   }
-  screen_page[0] = pc::video_memory();
   _last_page_number = 0;
   _page_number = 0;
 }
