@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 
 #include "lib/graph.h"
@@ -27,6 +28,86 @@ std::size_t smaller(std::size_t a, std::size_t b) {
   return a < b ? a : b;
 }
 
+// Groups are short: words of eight pixels, the last one overlapping, beat a library call.
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+void store8(std::uint8_t* p, std::uint64_t w) {
+  std::memcpy(p, &w, 8);
+}
+
+void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = value;
+    return;
+  }
+  const std::uint64_t w = value * 0x0101010101010101ull;
+  for (std::size_t i = 0; i + 8 < n; i += 8) store8(dst + i, w);
+  store8(dst + n - 8, w);
+}
+
+void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
+  std::memcpy(dst + n - 8, src + n - 8, 8);
+}
+
+// Byte k of a word loaded by load8 is pixel k. The lowest zero byte, or 8 when there is none
+// (the borrow trick can mark bytes above a zero byte, never below it).
+int first_zero_byte(std::uint64_t w) {
+  const std::uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+  return z == 0 ? 8 : std::countr_zero(z) / 8;
+}
+
+int first_nonzero_byte(std::uint64_t w) {
+  return w == 0 ? 8 : std::countr_zero(w) / 8;
+}
+
+// Pixels from p on that equal pixel p, at most 128.
+std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
+  const std::size_t limit = smaller(kMaxRun, kPagePixels - p);
+  const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
+  // Counted from pixel p itself, so that a run of 128 takes whole words.
+  std::size_t n = 0;
+  // Long runs of the sky and the ground: 32 pixels a test.
+  while (n + 32 <= limit) {
+    const std::uint8_t* q = pixels + p + n;
+    if (((load8(q) ^ same) | (load8(q + 8) ^ same) | (load8(q + 16) ^ same) |
+         (load8(q + 24) ^ same)) != 0) {
+      break;
+    }
+    n += 32;
+  }
+  while (n + 8 <= limit) {
+    const int k = first_nonzero_byte(load8(pixels + p + n) ^ same);
+    n += k;
+    if (k < 8) return n;
+  }
+  while (n < limit && pixels[p + n] == pixels[p]) ++n;
+  return n;
+}
+
+// Pixels of a literal group from p: p itself, then each one that differs from its successor,
+// at most 128. The last pixel of the page has no successor and is always taken.
+std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
+  const std::size_t limit = smaller(p + kMaxRun, kPagePixels);
+  std::size_t q = p + 1;
+  while (q < limit && q + 9 <= kPagePixels) {
+    const int k = first_zero_byte(load8(pixels + q) ^ load8(pixels + q + 1));
+    q += k;
+    if (k < 8) return smaller(q, limit) - p;
+  }
+  while (q < limit && (q + 1 == kPagePixels || pixels[q] != pixels[q + 1])) ++q;
+  return smaller(q, limit) - p;
+}
+
 // The palette of a record cut short in the file: the entries it does not reach keep what the
 // display shows.
 void show_palette(int handle) {
@@ -50,12 +131,12 @@ std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uin
       if (in == length) break;
       const std::uint8_t value = data[in++];
       const std::size_t count = smaller(257 - control, kPagePixels - out);
-      std::memset(pixels + out, value, count);
+      fill(pixels + out, value, count);
       out += count;
     } else {
       // A group past the page's end is cut at its last pixel, one past the data where it ends.
       const std::size_t count = smaller(smaller(control + 1u, kPagePixels - out), length - in);
-      std::memcpy(pixels + out, data + in, count);
+      copy(pixels + out, data + in, count);
       out += count;
       in += control + 1u;
     }
@@ -67,23 +148,18 @@ std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out) {
   std::size_t p = 0, n = 0;
   while (p < kPagePixels) {
     if (p + 1 < kPagePixels && pixels[p] == pixels[p + 1]) {
-      std::size_t run = 2;
-      while (run < kMaxRun && p + run < kPagePixels && pixels[p + run] == pixels[p]) ++run;
+      const std::size_t run = run_length(pixels, p);
       out[n++] = static_cast<std::uint8_t>(257 - run);
       out[n++] = pixels[p];
       p += run;
     } else {
-      // A pixel equal to its successor starts the next group; the last pixel has none.
-      std::size_t taken = 1;
-      while (taken < kMaxRun && p + taken < kPagePixels &&
-             (p + taken + 1 == kPagePixels || pixels[p + taken] != pixels[p + taken + 1])) {
-        ++taken;
-      }
+      const std::size_t taken = literal_length(pixels, p);
       out[n++] = static_cast<std::uint8_t>(taken - 1);
-      std::memcpy(out + n, pixels + p, taken);
+      copy(out + n, pixels + p, taken);
       n += taken;
       p += taken;
     }
+    // The buffer's spare 256 bytes hold the group that crosses the limit.
     if (n >= kPagePixels) return 0;
   }
   return static_cast<std::uint16_t>(n);
