@@ -1,0 +1,114 @@
+#include "tests/support/game_fixture_data.h"
+
+#include <fstream>
+
+namespace fixture {
+
+namespace {
+
+constexpr int kPagePixels = 64000;
+constexpr int kHeaderBytes = 274;
+constexpr int kMaxEntries = 64;
+
+void put16(std::string& out, unsigned v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// Identification, count and offset table, for records laid out one after the other.
+std::string header(const char* id, const std::vector<std::string>& records) {
+  std::string out(id);
+  out.resize(16, '\0');
+  out.push_back('\0');
+  out.push_back(static_cast<char>(records.size()));
+  std::uint32_t offset = kHeaderBytes;
+  for (int i = 0; i < kMaxEntries; ++i) {
+    put32(out, i < static_cast<int>(records.size()) ? offset : 0);
+    if (i < static_cast<int>(records.size())) offset += records[i].size();
+  }
+  for (const auto& r : records) out += r;
+  return out;
+}
+
+}  // namespace
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+void write_pictures(const std::string& path, const std::vector<std::uint8_t>& colours) {
+  std::vector<std::string> records;
+  for (std::uint8_t c : colours) {
+    std::string coded;
+    for (int i = 0; i < kPagePixels / 128; ++i) {
+      coded.push_back(static_cast<char>(0x81));  // a run of 128
+      coded.push_back(static_cast<char>(c));
+    }
+    std::string record;
+    put16(record, static_cast<unsigned>(coded.size()));
+    record.push_back(1);  // coded
+    record.push_back(0);  // no palette
+    records.push_back(record + coded);
+  }
+  write_bytes(path, header("Tessera Picture", records));
+}
+
+void write_images(const std::string& path, const std::vector<Sprite>& sprites) {
+  std::vector<std::string> records;
+  for (const Sprite& s : sprites) {
+    std::string record;
+    put16(record, s.width);
+    put16(record, s.height);
+    record.append(static_cast<std::size_t>(s.width) * s.height, static_cast<char>(s.colour));
+    records.push_back(record);
+  }
+  write_bytes(path, header("Tessera Image__", records));
+}
+
+void write_fonts(const std::string& dir) {
+  write_bytes(dir + "/HAN_G16.FNT", std::string(5888, '\xFF'));
+  write_bytes(dir + "/ENG_O16.FNT", std::string(1504, '\xFF'));
+  write_bytes(dir + "/SPECIAL.FNT", std::string(224, '\xFF'));
+}
+
+std::string riddles(int n, char right) {
+  std::string out;
+  for (int k = 1; k <= n; ++k) {
+    out += "Q" + std::to_string(k) + "\n";
+    out += std::string("a,b,c,d,") + right + "\n";
+  }
+  return out;
+}
+
+void write_game_data(const std::string& dir, const std::string& riddle_text) {
+  write_fonts(dir);
+  write_bytes(dir + "/pass.dat", riddle_text);
+  for (const char* name :
+       {"gamelogo", "menu", "back", "ma", "stone", "oung", "princess", "larst2"}) {
+    write_pictures(dir + "/" + name + ".gpg", {1});
+  }
+  write_pictures(dir + "/main2.gpg", {kPanelColour});
+  write_pictures(dir + "/ok.gpg", {kOkColour});
+  write_pictures(dir + "/the_end.gpg", {kEndColour});
+  write_pictures(dir + "/end.gpg", {2, 3});
+  std::vector<std::uint8_t> backgrounds;
+  for (int s = 0; s < 12; ++s) backgrounds.push_back(screen_colour(s));
+  write_pictures(dir + "/gamback.gpg", backgrounds);
+  write_images(dir + "/ch.img",
+               {{kHeroSize, kHeroSize, kHeroColour}, {kHeroSize, kHeroSize, kHeroColour + 1}});
+  std::vector<Sprite> monsters;
+  for (int i = 0; i <= 10; ++i) monsters.push_back({kMonsterSize, kMonsterSize, monster_colour(i)});
+  write_images(dir + "/cccc.img", monsters);
+  write_images(dir + "/ma5.img",
+               {{24, 24, kWizardColour}, {24, 24, kWizardColour + 1}, {12, 12, kWizardColour + 2}});
+  write_images(dir + "/hand.img", {{kHandSize, kHandSize, kHandColour}});
+  write_images(dir + "/SD.img", {{30, 30, 90}});
+  write_images(dir + "/SD2.img", {{30, 30, 91}});
+}
+
+}  // namespace fixture
