@@ -1,0 +1,14 @@
+#pragma once
+// Korean text for the game's files: UTF-8 to Johab bytes, and the code points of UTF-8 text.
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// False when the text is not valid UTF-8 or holds a character that Johab lacks.
+bool utf8_to_johab(const std::string& utf8, std::string& johab);
+bool johab_to_utf8(const std::string& johab, std::string& utf8);
+// False on malformed UTF-8.
+bool decode_utf8(const std::string& utf8, std::vector<char32_t>& out);
+
+}  // namespace tools
