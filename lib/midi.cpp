@@ -1,93 +1,13 @@
+// The music player: parses the loaded file in place from the timer's time-out routine and hands
+// notes, volumes, bends and timbres to the FM driver.
 #include "lib/midi.h"
 
+#include "lib/common.h"
+#include "platform/files.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
+
 namespace tessera {
-
-std::uint16_t gen_addr = 0x388;
-std::uint8_t paramSlot[kFmSlots][kSlotParams] = {};
-const std::uint8_t slot_offset[kFmSlots] = {};
-const std::uint8_t carrierSlot[kFmSlots] = {};
-const std::uint8_t voiceMSlot[kFmSlots] = {};
-const std::uint8_t voicePSlot[kFmSlots] = {};
-const std::uint8_t slot_melody_mode[9][2] = {};
-const std::uint8_t slot_percussive_mode[11][2] = {};
-const std::uint8_t percMasks[5] = {};
-const std::uint8_t pianoParamsOp0[kSlotParams] = {};
-const std::uint8_t pianoParamsOp1[kSlotParams] = {};
-const std::uint8_t bdOpr0[kSlotParams] = {};
-const std::uint8_t bdOpr1[kSlotParams] = {};
-const std::uint8_t sdOpr[kSlotParams] = {};
-const std::uint8_t tomOpr[kSlotParams] = {};
-const std::uint8_t cymbOpr[kSlotParams] = {};
-const std::uint8_t hhOpr[kSlotParams] = {};
-const std::uint8_t note_div_12[96] = {};
-const std::uint8_t note_mod_12[96] = {};
-const std::int16_t func_number_table[12][16] = {};
-std::int8_t voiceNote[9] = {};
-std::uint8_t voiceKeyOn[9] = {};
-std::uint16_t vPitchBend[9] = {};
-std::uint8_t bxRegister[9] = {};
-std::uint8_t lVoiceVolume[11] = {};
-std::uint8_t percussion = 0;
-std::uint16_t modeVoices = 9;
-std::uint8_t percBits = 0;
-std::uint8_t amDepth = 0;
-std::uint8_t vibDepth = 0;
-std::uint8_t noteSel = 0;
-std::uint16_t modeWaveSel = 0;
-std::uint16_t pitchRange = 1;
-
-std::uint8_t sound_cold_init(std::uint16_t) {
-  return 0;
-}
-std::uint8_t BoardInstalled() {
-  return 0;
-}
-void sound_warm_init() {}
-void set_music_mode(std::uint16_t) {}
-void SetWaveSel(std::uint16_t) {}
-void SetPitchRange(std::uint16_t) {}
-void SetGParam(std::uint16_t, std::uint16_t, std::uint16_t) {}
-void set_voice_timbre(std::uint16_t, const std::uint16_t*) {}
-void set_voice_volume(std::uint16_t, std::uint16_t) {}
-void SetVoicePitch(std::uint16_t, std::uint16_t) {}
-void note_on(std::uint16_t, std::int16_t) {}
-void note_off(std::uint16_t) {}
-void SetASlotParam(std::uint16_t, std::uint16_t, std::uint16_t) {}
-void SetSlotParam(std::uint16_t, const std::uint16_t*, std::uint16_t) {}
-void SetCharSlotParam(std::uint16_t, const std::uint8_t*, std::uint16_t) {}
-void InitSlotParams() {}
-void SndSetPrm(std::uint16_t, std::uint16_t) {}
-void SndSetAllPrm(std::uint16_t) {}
-void SndSAVEK(std::uint16_t) {}
-void SndSKslLevel(std::uint16_t) {}
-void SndSAttDecay(std::uint16_t) {}
-void SndSSusRelease(std::uint16_t) {}
-void SndSFeedFm(std::uint16_t) {}
-void SndWaveSelect(std::uint16_t) {}
-void SndSAmVibRhythm() {}
-void SndSNoteSel() {}
-void UpdateFNums(std::uint16_t) {}
-std::uint8_t set_freq(std::uint16_t, std::int16_t, std::uint16_t, std::uint8_t) {
-  return 0;
-}
-void send_output(std::uint8_t, std::uint8_t) {}
-
-std::uint16_t clock_div_low = 0;
-std::uint16_t clock_div_high = 1;
-std::uint16_t clock_mod = 0;
-pc::InterruptHandler old_int_08 = nullptr;
-std::uint16_t sound_delay = 0;
-std::uint8_t user_routine_on = 0;
-TimeOutRoutine time_out_routine = case_time_out;
-
-void clock_rate(std::uint16_t) {}
-void set_clock_rate(std::uint16_t) {}
-void clock_install() {}
-void clock_uninstall() {}
-void start_time_out(std::uint16_t ticks) {
-  sound_delay = ticks;
-}
-void new_clock_int() {}
 
 std::uint8_t* midi_data = nullptr;
 std::uint32_t midi_length = 0;
@@ -97,8 +17,8 @@ std::uint8_t* track_ptr[kMaxTracks] = {};
 std::uint8_t track_stat[kMaxTracks] = {};
 std::uint32_t abs_time[kMaxTracks] = {};
 std::uint16_t ctrk = 0;
-std::uint8_t** music_ptr_ptr = nullptr;
-std::uint8_t* status = nullptr;
+std::uint8_t** music_ptr_ptr = &track_ptr[0];
+std::uint8_t* status = &track_stat[0];
 std::uint32_t tick_count = 0;
 std::uint8_t end_of_data = 0;
 std::uint8_t _playing_flag = 0;
@@ -107,31 +27,398 @@ std::uint8_t volume_flag = 1;
 std::uint8_t fm_ok = 0;
 std::uint8_t clock_in = 0;
 
-void init_midi() {}
-std::uint8_t play_midi(const char*) {
+namespace {
+
+constexpr std::uint16_t kFmPort = 0x388;
+constexpr std::uint32_t kDefaultTempo = 500000;
+constexpr std::uint32_t kTrackDone = 0x7FFFFFFF;
+constexpr std::uint16_t kIdleTicks = 0xFFFF;
+constexpr unsigned kVoices = 11;
+constexpr std::uint8_t kFmPrefix[3] = {0x00, 0x00, 0x3F};
+constexpr std::uint8_t kDataBytes[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+// Set while the time-out routine may play midi_data: a song loaded and neither stopped, closed,
+// nor found to last no time at all (which would restart on every tick).
+bool song_on = false;
+const std::uint8_t* song_end = nullptr;
+
+std::uint32_t bytes_left() {
+  const std::uint8_t* p = *music_ptr_ptr;
+  return p < song_end ? static_cast<std::uint32_t>(song_end - p) : 0;
+}
+
+// A track that runs out of data ends where the data does.
+void end_track() {
+  *music_ptr_ptr = const_cast<std::uint8_t*>(song_end);
+  *status = kTrackEnded;
+}
+
+bool take_byte(std::uint8_t& b) {
+  if (bytes_left() == 0) {
+    end_track();
+    return false;
+  }
+  b = *(*music_ptr_ptr)++;
+  return true;
+}
+
+void skip_bytes(std::uint32_t n) {
+  if (n > bytes_left()) {
+    end_track();
+    return;
+  }
+  *music_ptr_ptr += n;
+}
+
+void select_track(std::uint16_t t) {
+  ctrk = t;
+  music_ptr_ptr = &track_ptr[t];
+  status = &track_stat[t];
+}
+
+void silence_voices() {
+  for (unsigned v = 0; v < kVoices; ++v) {
+    set_voice_volume(static_cast<std::uint16_t>(v), 0);
+    note_off(static_cast<std::uint16_t>(v));
+  }
+}
+
+// System common and real-time bytes carry no music here: skip their data.
+void system_message(std::uint8_t stat) {
+  if (stat == 0xF2) {
+    skip_bytes(2);
+  } else if (stat == 0xF1 || stat == 0xF3) {
+    skip_bytes(1);
+  }
+}
+
+}  // namespace
+
+void init_midi() {
+  if (clock_in) return;
+  if (!sound_cold_init(kFmPort)) {
+    fm_ok = 0;
+    return;
+  }
+  clock_install();
+  fm_ok = 1;
+  clock_in = 1;
+}
+
+std::uint8_t play_midi(const char* name) {
+  if (!fm_ok) return 0;
+  if (!clock_in) return 1;
+  const int file = pc::raw_open(name);
+  if (file < 0) {
+    fm_ok = 0;
+    return 2;
+  }
+  long length = pc::raw_length(file);
+  if (length < 0) length = 0;
+  if (length > static_cast<long>(kMaxSongBytes)) length = kMaxSongBytes;
+  auto* buffer = static_cast<std::uint8_t*>(pc::far_alloc(length > 0 ? length : 1));
+  if (buffer == nullptr) {
+    pc::raw_close(file);
+    return 3;
+  }
+  pc::raw_seek(file, 0);
+  long got = pc::raw_read(file, buffer, static_cast<std::size_t>(length));
+  pc::raw_close(file);
+  if (got < 0) got = 0;
+
+  // The time-out routine stays off until the new song is set up and its countdown armed.
+  const pc::InterruptState saved = pc::save_and_disable();
+  if (midi_data != nullptr) pc::far_free(midi_data);
+  midi_data = buffer;
+  midi_length = static_cast<std::uint32_t>(got);
+  song_on = true;
+  setup_data(midi_data, midi_length);
+  start_melody();
+  pc::restore(saved);
   return 0;
 }
-void stop_melody() {}
-void close_midi() {}
+
+void stop_melody() {
+  if (!fm_ok || !clock_in) return;
+  const pc::InterruptState saved = pc::save_and_disable();
+  _playing_flag = 0;
+  song_on = false;
+  set_clock_rate(0);
+  pc::far_free(midi_data);
+  midi_data = nullptr;
+  midi_length = 0;
+  pc::restore(saved);
+}
+
+void close_midi() {
+  const pc::InterruptState saved = pc::save_and_disable();
+  if (fm_ok) silence_voices();
+  if (clock_in) {
+    clock_uninstall();
+    clock_in = 0;
+  }
+  // Whatever countdown is left must not play this song into the next init_midi.
+  song_on = false;
+  pc::restore(saved);
+}
+
 std::uint16_t case_time_out() {
-  return 1;
+  if (!song_on || midi_data == nullptr) return kIdleTicks;
+  if (!_playing_flag) {
+    // The countdown armed here reads as overrun, so the first events after time 0 follow at
+    // once: kept as the system always played its loops.
+    setup_data(midi_data, midi_length);
+    start_melody();
+    return 1;
+  }
+  return process_event();
 }
-void start_melody() {}
-std::uint16_t process_event() {
-  return 1;
+
+void setup_data(std::uint8_t* buffer, std::uint32_t length) {
+  silence_voices();
+  for (auto& v : current_vol) v = 0;
+  tick_count = 0;
+  ctrk = 0;
+  midi_data = buffer;
+  midi_length = length;
+  song_end = buffer + length;
+  if (length >= 14) {
+    tracks = get_word(buffer + 10);
+    tick_quarter_note = get_word(buffer + 12);
+  } else {
+    tracks = 0;
+    tick_quarter_note = 0;
+  }
+  setup_tracks();
+  for (unsigned t = 0; t < kMaxTracks; ++t) {
+    select_track(static_cast<std::uint16_t>(t));
+    if (*status == kTrackEnded) {
+      abs_time[t] = kTrackDone;
+      continue;
+    }
+    abs_time[t] = get_length();
+    // The first status is looked at, not taken: process_event reads it again.
+    if (bytes_left() == 0) end_track();
+    if (*status == kTrackEnded) {
+      abs_time[t] = kTrackDone;
+    } else {
+      track_stat[t] = *track_ptr[t];
+    }
+  }
+  select_track(0);
 }
-std::uint16_t get_next_delay() {
-  return 0;
+
+void setup_tracks() {
+  const std::uint32_t length = midi_length;
+  std::uint64_t chunk = length >= 8 ? 8 + std::uint64_t{get_dword(midi_data + 4)} : length;
+  for (unsigned t = 0; t < kMaxTracks; ++t) {
+    // Tracks past the 16th are not played; missing or cut-off chunks are tracks already ended.
+    if (t >= tracks || chunk + 8 > length) {
+      track_ptr[t] = midi_data + length;
+      track_stat[t] = kTrackEnded;
+      continue;
+    }
+    track_ptr[t] = midi_data + chunk + 8;
+    track_stat[t] = 0;
+    chunk += 8 + std::uint64_t{get_dword(midi_data + chunk + 4)};
+  }
+  if (tracks > kMaxTracks) tracks = kMaxTracks;
 }
-void setup_data(std::uint8_t*, std::uint32_t) {}
-void setup_tracks() {}
+
+void start_melody() {
+  select_track(0);
+  end_of_data = 0;
+  set_tempo(tick_quarter_note, kDefaultTempo);
+  const std::uint16_t d = process_event();
+  start_time_out(d);
+  _playing_flag = 1;
+}
+
 std::uint32_t get_length() {
-  return 0;
+  std::uint8_t b = 0;
+  if (!take_byte(b)) return 0;
+  std::uint32_t value = b;
+  if (b & 0x80) {
+    value = b & 0x7F;
+    do {
+      if (!take_byte(b)) break;
+      value = (value << 7) + (b & 0x7F);
+    } while (b & 0x80);
+  }
+  return value;
 }
-void set_tempo(std::uint16_t, std::uint32_t) {}
-void midi_event(std::uint8_t) {}
-void meta_event() {}
-void my_note_on(std::uint16_t, std::uint8_t, std::uint8_t) {}
-void fm_specific(std::uint16_t, const std::uint8_t*, std::uint32_t) {}
+
+std::uint16_t process_event() {
+  for (;;) {
+    // Only a malformed start can leave the current track ended here.
+    if (*status != kTrackEnded) {
+      std::uint8_t b = 0;
+      if (bytes_left() == 0) {
+        end_track();
+      } else {
+        b = **music_ptr_ptr;
+        if (b & 0x80) {
+          *status = b;
+          ++*music_ptr_ptr;
+        }
+        const std::uint8_t stat = *status;
+        if (stat == 0xF0 || stat == 0xF7) {
+          skip_bytes(get_length());
+        } else if (stat == 0xFF) {
+          meta_event();
+        } else if (stat > 0xF0) {
+          system_message(stat);
+        } else {
+          midi_event(stat);
+        }
+      }
+    }
+    const std::uint16_t d = get_next_delay();
+    if (d == 0 && !end_of_data) continue;
+    return d ? d : 1;
+  }
+}
+
+std::uint16_t get_next_delay() {
+  if (*status == kTrackEnded) {
+    abs_time[ctrk] = kTrackDone;
+  } else {
+    abs_time[ctrk] += get_length();
+    if (*status == kTrackEnded) abs_time[ctrk] = kTrackDone;
+  }
+  unsigned best = 0;
+  for (unsigned i = 1; i < tracks; ++i) {
+    if (abs_time[i] < abs_time[best] && track_stat[i] != kTrackEnded) best = i;
+  }
+  if (track_stat[best] == kTrackEnded) {
+    end_of_data = 1;
+    _playing_flag = 0;
+    // A song that lasts no time would restart on every tick: it stops instead.
+    if (tick_count == 0) song_on = false;
+    return 0;
+  }
+  const std::uint32_t delay = abs_time[best] - tick_count;
+  tick_count = abs_time[best];
+  select_track(static_cast<std::uint16_t>(best));
+  return static_cast<std::uint16_t>(delay);
+}
+
+void set_tempo(std::uint16_t division, std::uint32_t tempo) {
+  std::uint32_t divisor = 0;
+  if (division & 0x8000) {
+    // Time code: -frames per second in the high byte, ticks per frame in the low one.
+    const unsigned fps = static_cast<unsigned>(-static_cast<std::int8_t>(division >> 8));
+    const unsigned per_second = fps * (division & 0xFF);
+    if (per_second != 0) divisor = 1193182 / per_second;
+    if (divisor > 0xFFFF) divisor = 0;
+  } else if (division != 0) {
+    divisor = ((tempo / 1000) * 1194) / division;
+  }
+  set_clock_rate(static_cast<std::uint16_t>(divisor));
+}
+
+void midi_event(std::uint8_t stat) {
+  const std::uint16_t voice = stat & 0x0F;
+  const unsigned kind = (stat >> 4) & 7;
+  const std::uint32_t n = kDataBytes[kind];
+  if (n > bytes_left()) {
+    end_track();
+    return;
+  }
+  const std::uint8_t* p = *music_ptr_ptr;
+  const std::uint8_t d1 = n > 0 ? p[0] : 0;
+  const std::uint8_t d2 = n > 1 ? p[1] : 0;
+  *music_ptr_ptr += n;
+  if (voice >= kVoices) return;
+  switch (kind) {
+    case 0:
+      note_off(voice);
+      break;
+    case 1:
+      my_note_on(voice, d1, d2);
+      break;
+    case 2:
+      if (d2 != current_vol[voice] && volume_flag) set_voice_volume(voice, d2);
+      current_vol[voice] = d2;
+      break;
+    case 5:
+      if (d1 != current_vol[voice]) {
+        if (volume_flag) set_voice_volume(voice, d1);
+        current_vol[voice] = d1;
+      }
+      break;
+    case 6:
+      SetVoicePitch(voice, static_cast<std::uint16_t>(d2 * 128 + d1));
+      break;
+    default:
+      break;
+  }
+}
+
+void meta_event() {
+  std::uint8_t type = 0;
+  if (!take_byte(type)) return;
+  if (type == kTrackEnded) {
+    *status = kTrackEnded;
+    return;
+  }
+  if (type == 0x51) {
+    if (bytes_left() < 4) {
+      end_track();
+      return;
+    }
+    const std::uint8_t* p = *music_ptr_ptr + 1;
+    const std::uint32_t tempo = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    *music_ptr_ptr += 4;
+    set_tempo(tick_quarter_note, tempo);
+    return;
+  }
+  const std::uint32_t n = get_length();
+  if (*status == kTrackEnded) return;
+  if (n > bytes_left()) {
+    end_track();
+    return;
+  }
+  const std::uint8_t* p = *music_ptr_ptr;
+  if (type == 0x7F && n >= 5 && p[0] == kFmPrefix[0] && p[1] == kFmPrefix[1] &&
+      p[2] == kFmPrefix[2]) {
+    fm_specific(static_cast<std::uint16_t>(p[3] * 256 + p[4]), p + 5, n - 5);
+  }
+  *music_ptr_ptr += n;
+}
+
+void my_note_on(std::uint16_t voice, std::uint8_t note, std::uint8_t velocity) {
+  if (voice >= kVoices) return;
+  if (velocity == 0) {
+    note_off(voice);
+    current_vol[voice] = 0;
+    return;
+  }
+  if (velocity != current_vol[voice]) {
+    set_voice_volume(voice, velocity);
+    current_vol[voice] = velocity;
+  }
+  note_on(voice, note);
+}
+
+void fm_specific(std::uint16_t code, const std::uint8_t* data, std::uint32_t length) {
+  switch (code) {
+    case 1:
+      if (length >= 1 + kTimbreValues) {
+        std::uint16_t timbre[kTimbreValues];
+        for (unsigned i = 0; i < kTimbreValues; ++i) timbre[i] = data[1 + i];
+        set_voice_timbre(data[0], timbre);
+      }
+      break;
+    case 2:
+      if (length >= 1) set_music_mode(data[0]);
+      break;
+    case 3:
+      if (length >= 1) SetPitchRange(data[0]);
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace tessera

@@ -1,0 +1,91 @@
+// The timer service: PIT channel 0 at the song's tick rate, with the previous vector 8 handler
+// still called at the standard 18.2 Hz on average.
+#include "lib/midi.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+
+namespace tessera {
+
+std::uint16_t clock_div_low = 0;
+std::uint16_t clock_div_high = 1;
+std::uint16_t clock_mod = 0;
+pc::InterruptHandler old_int_08 = nullptr;
+std::uint16_t sound_delay = 0;
+std::uint8_t user_routine_on = 0;
+TimeOutRoutine time_out_routine = case_time_out;
+
+namespace {
+
+constexpr std::uint8_t kTimerVector = 8;
+constexpr std::uint16_t kPitChannel0 = 0x40;
+constexpr std::uint16_t kPitControl = 0x43;
+constexpr std::uint8_t kChannel0Mode3 = 0x36;
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+}  // namespace
+
+void clock_rate(std::uint16_t divisor) {
+  pc::outportb(kPitControl, kChannel0Mode3);
+  pc::outportb(kPitChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::outportb(kPitChannel0, static_cast<std::uint8_t>(divisor >> 8));
+}
+
+void set_clock_rate(std::uint16_t divisor) {
+  const pc::InterruptState saved = pc::save_and_disable();
+  clock_div_low = divisor;
+  clock_div_high = divisor == 0 ? 1 : 0;
+  clock_rate(divisor);
+  pc::restore(saved);
+}
+
+void clock_install() {
+  clock_rate(0);
+  clock_div_high = 1;
+  clock_div_low = 0;
+  clock_mod = 0;
+  user_routine_on = 0;
+  old_int_08 = pc::getvect(kTimerVector);
+  pc::setvect(kTimerVector, new_clock_int);
+}
+
+void clock_uninstall() {
+  clock_rate(0);
+  pc::setvect(kTimerVector, old_int_08);
+}
+
+void start_time_out(std::uint16_t ticks) {
+  sound_delay = ticks;
+}
+
+void new_clock_int() {
+  pc::disable();
+  const std::uint32_t sum = std::uint32_t{clock_mod} + clock_div_low;
+  clock_mod = static_cast<std::uint16_t>(sum);
+  const unsigned carry = sum >> 16;
+  if ((clock_div_high + carry) != 0 && old_int_08 != nullptr) {
+    old_int_08();  // it acknowledges the interrupt controller itself
+  } else {
+    pc::outportb(kPicCommand, kEndOfInterrupt);
+  }
+  --sound_delay;
+  if (sound_delay == 0 && !user_routine_on) {
+    for (;;) {
+      user_routine_on = 1;
+      pc::enable();  // ticks may nest while the routine runs; they only count down
+      const std::uint16_t r = time_out_routine ? time_out_routine() : 0xFFFF;
+      pc::disable();
+      user_routine_on = 0;
+      const auto arrived = static_cast<std::uint16_t>(0 - sound_delay);
+      if (arrived < r) {
+        sound_delay = static_cast<std::uint16_t>(sound_delay + r);
+        break;
+      }
+      // Overran its own wait: due again at once.
+      sound_delay = 0;
+    }
+  }
+  pc::enable();
+}
+
+}  // namespace tessera
