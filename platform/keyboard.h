@@ -1,0 +1,29 @@
+#pragma once
+// Keys as the keyboard sends them: set-1 scan codes, the grey keys behind a 0xE0 prefix.
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+struct Key {
+  std::uint8_t scan = 0;  // set-1 make code, 1 to 0x7F
+  bool extended = false;  // a grey key: sent after 0xE0
+  bool shift = false;     // typed with a shift key held (a character that needs it)
+  friend constexpr bool operator==(Key, Key) = default;
+};
+
+namespace keys {
+inline constexpr Key esc{0x01}, backspace{0x0E}, tab{0x0F}, enter{0x1C}, space{0x39};
+inline constexpr Key left_shift{0x2A}, right_shift{0x36}, ctrl{0x1D}, alt{0x38};
+inline constexpr Key left{0x4B, true}, right{0x4D, true}, up{0x48, true}, down{0x50, true};
+inline constexpr Key f1{0x3B};  // F1 to F10 are 0x3B to 0x44
+}  // namespace keys
+
+// The key that types c on the US layout (shift set when it needs it); false for a character no
+// single key types.
+bool key_for_char(char c, Key& key);
+// "Enter", "Esc", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1" to "F10", or
+// one printable ASCII character. False for any other name.
+bool key_for_name(std::string_view name, Key& key);
+
+}  // namespace pc

@@ -1,0 +1,83 @@
+#pragma once
+// The emulated PC. One Machine holds all of its state; making one makes it the current machine,
+// which the free functions of platform/*.h act on; destroying it detaches it and releases its far
+// heap and open files. One machine at a time, one thread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/keyboard.h"
+#include "platform/machine_time.h"
+
+namespace pc {
+
+class Host;
+struct MachineState;
+
+struct MachineOptions {
+  bool fm_card = true;                   // without one, reads of 0x388 return 0xFF
+  std::size_t heap_limit = 1024 * 1024;  // bytes the far heap may hand out at once
+};
+
+class Machine {
+ public:
+  explicit Machine(Host& host, MachineOptions options = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  static Machine* current();  // null when there is none
+  Host& host();
+
+  MachineTime now() const;
+  // Moves machine time to t (if later), firing timed events and delivering interrupts on the
+  // way, in time order. Does not call Host::wait.
+  void advance_to(MachineTime t);
+  void advance(MachineTime d) { advance_to(now() + d); }
+  // Time of the next timed event (timer tick, key byte, typematic repeat, scheduled action).
+  MachineTime next_event_time() const;
+
+  // Runs action when machine time reaches t (at once at the next platform call if t is past),
+  // whatever the program is doing; equal times run in the order scheduled.
+  void schedule(MachineTime t, std::function<void()> action);
+  bool has_scheduled() const;
+  MachineTime next_scheduled_time() const;  // only meaningful when has_scheduled()
+
+  // Host key events at machine time `at` (no earlier than now): the keyboard controller turns
+  // them into scan-code bytes, each raising IRQ 1. A held key repeats (500 ms, then 10.9 a
+  // second) until released or until another key is pressed.
+  void key_down(Key key, MachineTime at);
+  void key_up(Key key, MachineTime at);
+  void key_down(Key key) { key_down(key, now()); }
+  void key_up(Key key) { key_up(key, now()); }
+  // Press and release (with shift around it when key.shift), all at `at`.
+  void type(Key key, MachineTime at);
+  void type(Key key) { type(key, now()); }
+
+  // The display as the host shows it.
+  const std::uint8_t* video_memory() const;  // kVideoMemoryBytes, interleaved planes
+  const std::uint8_t* dac() const;           // 256 x (red, green, blue), 0 to 63 each
+  std::uint8_t video_mode() const;
+  bool display_on() const;
+  std::uint16_t start_address() const;  // CRT start address
+  // 320 x 200 x (r, g, b) at 8 bits, the 256-colour screen through the DAC; black while the
+  // display is off.
+  void render_rgb(std::uint8_t* out) const;
+
+  // Far heap control for tests.
+  void set_heap_limit(std::size_t bytes);
+  void fail_next_alloc();
+  std::size_t heap_used() const;
+
+  bool has_fm_card() const;
+  // Renders audio up to now and hands it to the host (when the host wants audio).
+  void sync_audio();
+
+  MachineState& state() { return *state_; }
+
+ private:
+  std::unique_ptr<MachineState> state_;
+};
+
+}  // namespace pc
