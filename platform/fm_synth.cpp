@@ -1,14 +1,465 @@
 #include "platform/fm_synth.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
+
+// Operators work in the chip's log domain: a wave gives -log2 of |sine| in 1/256 steps, the
+// envelope and levels add attenuation in 0.1875 dB steps (8 log steps each), and one exponent
+// table turns the sum back into a 12-bit amplitude. Everything past the tables is integer.
 
 namespace pc {
+namespace {
+
+constexpr unsigned kEnvMax = 511;    // 9-bit attenuation, about 96 dB
+constexpr unsigned kMuted = 0x1000;  // a log attenuation that always gives 0
+constexpr unsigned kNoWave = 0x1FFF;
+constexpr unsigned kNegative = 0x8000;
+constexpr unsigned kPowSize = 4096;  // past 12 * 256 every amplitude is 0
+constexpr unsigned kChunk = 64;      // tremolo steps every 64 samples, vibrato every 1024
+
+enum : std::uint8_t { kAttack, kDecay, kSustain, kRelease };
+
+struct Tables {
+  std::uint16_t wave[4][1024];  // log magnitude, kNegative for the lower half
+  std::int16_t pow[kPowSize];
+
+  Tables() {
+    std::uint16_t logsin[256];
+    for (int i = 0; i < 256; ++i) {
+      double s = std::sin((i + 0.5) * std::numbers::pi / 512.0);
+      logsin[i] = static_cast<std::uint16_t>(std::lround(-std::log2(s) * 256.0));
+    }
+    for (unsigned i = 0; i < 1024; ++i) {
+      unsigned q = i & 255;
+      std::uint16_t rising = logsin[q];
+      std::uint16_t mirrored = (i & 256) ? logsin[255 - q] : logsin[q];
+      bool lower = (i & 512) != 0;
+      wave[0][i] = static_cast<std::uint16_t>(mirrored | (lower ? kNegative : 0));
+      wave[1][i] = lower ? kNoWave : mirrored;
+      wave[2][i] = mirrored;
+      wave[3][i] = (i & 256) ? kNoWave : rising;
+    }
+    for (unsigned a = 0; a < kPowSize; ++a) {
+      unsigned m = a & 255;
+      unsigned mant =
+          static_cast<unsigned>(std::lround((std::exp2((255 - m) / 256.0) - 1.0) * 1024.0));
+      pow[a] = static_cast<std::int16_t>(((mant + 1024) << 1) >> (a >> 8));
+    }
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+// Twice the chip's multiplier, so that 1/2 is an integer.
+constexpr std::uint8_t kMult2[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+// Key scale attenuation at block 8 by the F-number's top four bits, in 0.75 dB.
+constexpr std::uint8_t kKslRom[16] = {0,  32, 40, 45, 48, 51, 53, 55,
+                                      56, 58, 59, 60, 61, 62, 63, 64};
+// Key scale level field -> right shift of the 6 dB/octave curve: off, 3, 1.5 and 6 dB/octave.
+constexpr std::uint8_t kKslShift[4] = {0, 1, 2, 0};
+// Envelope increments over 8 ticks. Rates below 48 tick every 2^(12 - rate/4) samples.
+constexpr std::uint8_t kEgRows[17][8] = {
+    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2},
+    {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2},
+    {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
+    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
+    {4, 4, 4, 4, 4, 4, 4, 4}, {0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr unsigned kTremoloSteps = 210;
+
+struct Op {
+  std::uint32_t phase = 0;  // the 10-bit wave index is bits 9..18
+  std::uint32_t inc = 0;    // with vibrato, for the current chunk
+  std::uint32_t inc_base = 0;
+  std::uint32_t att8 = kEnvMax << 3;  // log attenuation of envelope and levels
+  std::uint32_t eg_mask = 0;
+  std::int32_t out = 0, prev = 0;  // last two outputs, for feedback
+  std::uint16_t env = kEnvMax;
+  std::uint16_t levels = 0;  // total level + key scale level + tremolo, 0.1875 dB
+  std::uint16_t ksl_att = 0;
+  std::uint16_t sl_env = 0;
+  std::uint8_t state = kRelease;
+  bool key = false;
+  bool eg_on = false;
+  std::uint8_t rate = 0, eg_shift = 0, row = 16;
+  std::uint8_t rof = 0;
+  // register fields
+  bool am = false, vib = false, egt = false, ksr = false;
+  std::uint8_t mult = 0, ksl = 0, tl = 0, ar = 0, dr = 0, sl = 0, rr = 0, ws = 0;
+};
+
+struct Channel {
+  std::uint16_t fnum = 0;
+  std::uint8_t block = 0;
+  std::uint8_t fb = 0;
+  bool kon = false;
+  bool additive = false;
+};
+
+constexpr int kOpOfOffset[32] = {0,  1,  2,  3,  4,  5,  -1, -1, 6,  7,  8,  9,  10, 11, -1, -1,
+                                 12, 13, 14, 15, 16, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int channel_of(int op) {
+  return (op / 6) * 3 + (op % 6) % 3;
+}
+constexpr int modulator_of(int ch) {
+  return (ch / 3) * 6 + ch % 3;
+}
+
+// Rhythm mode: the operators of channels 6 to 8 and their bits in register 0xBD.
+constexpr int kBassMod = 12, kHiHat = 13, kTom = 14, kBassCar = 15, kSnare = 16, kCymbal = 17;
+constexpr std::uint8_t kDrumBit[18] = {0, 0, 0, 0,    0,    0,    0,    0,    0,
+                                       0, 0, 0, 0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+
+inline std::int32_t op_out(const std::int16_t* pow, const std::uint16_t* wave, std::uint32_t index,
+                           std::uint32_t att8) {
+  std::uint32_t w = wave[index & 1023];
+  std::uint32_t a = std::min<std::uint32_t>((w & 0x7FFF) + att8, kPowSize - 1);
+  std::int32_t v = pow[a];
+  return (w & kNegative) ? -v : v;
+}
+
+inline bool silent(const Op& o) {
+  return o.env >= kEnvMax && (o.state != kAttack || o.rate == 0);
+}
+
+}  // namespace
 
 struct FmSynth::State {
   std::uint8_t regs[256] = {};
+  Op op[18];
+  Channel ch[9];
+  std::uint32_t counter = 0;  // samples since reset: envelope ticks and the vibrato position
+  std::uint32_t tremolo_pos = 0;
+  std::uint32_t noise = 1;
+  bool wave_select = false, note_select = false, csm = false;
+  bool deep_am = false, deep_vib = false, rhythm = false;
+  std::uint8_t drums = 0;
+  std::uint8_t am_value = 0;
+  std::int8_t vib_pos = 0;
+
+  const std::uint16_t* wave_of(const Op& o) const { return tables().wave[wave_select ? o.ws : 0]; }
+
+  void update_att(Op& o) {
+    if (o.tl == 63) {
+      // The driver's volume 0 writes level 63 and relies on it being silence.
+      o.att8 = kMuted;
+      return;
+    }
+    o.att8 = std::min<unsigned>(kEnvMax, o.env + o.levels) << 3;
+  }
+
+  void update_levels(Op& o) {
+    o.levels = static_cast<std::uint16_t>((o.tl << 2) + o.ksl_att + (o.am ? am_value : 0));
+    update_att(o);
+  }
+
+  void update_eg(Op& o) {
+    unsigned r = 0;
+    switch (o.state) {
+      case kAttack:
+        r = o.ar;
+        break;
+      case kDecay:
+        r = o.dr;
+        break;
+      case kSustain:
+        r = o.egt ? 0 : o.rr;
+        break;
+      default:
+        r = o.rr;
+        break;
+    }
+    o.rate = static_cast<std::uint8_t>(r ? std::min(63u, 4 * r + o.rof) : 0);
+    if (o.rate == 0) {
+      o.row = 16;
+      o.eg_shift = 0;
+      o.eg_mask = 0;
+    } else if (o.rate < 48) {
+      o.row = o.rate & 3;
+      o.eg_shift = static_cast<std::uint8_t>(12 - (o.rate >> 2));
+      o.eg_mask = (1u << o.eg_shift) - 1;
+    } else {
+      o.row = static_cast<std::uint8_t>(o.rate < 52 ? o.rate & 3 : o.rate - 48);
+      o.eg_shift = 0;
+      o.eg_mask = 0;
+    }
+    o.eg_on = o.rate != 0 && (o.state == kAttack || o.env < kEnvMax);
+  }
+
+  void enter_decay(Op& o) {
+    o.state = o.env >= o.sl_env ? kSustain : kDecay;
+    update_eg(o);
+  }
+
+  void eg_step(Op& o, std::uint32_t cnt) {
+    unsigned inc = kEgRows[o.row][(cnt >> o.eg_shift) & 7];
+    if (o.state == kAttack) {
+      int e = o.env;
+      if (o.rate >= 60) {
+        e = 0;
+      } else if (inc) {
+        e += ((-e - 1) * static_cast<int>(inc)) >> 3;
+      }
+      o.env = static_cast<std::uint16_t>(std::max(e, 0));
+      if (o.env == 0) enter_decay(o);
+    } else if (inc) {
+      unsigned e = std::min<unsigned>(kEnvMax, o.env + inc);
+      o.env = static_cast<std::uint16_t>(e);
+      if (o.state == kDecay && e >= o.sl_env) {
+        o.state = kSustain;
+        update_eg(o);
+      } else if (e >= kEnvMax) {
+        o.eg_on = false;
+      }
+    }
+    update_att(o);
+  }
+
+  // Envelope only, for operators whose output nobody hears in this chunk.
+  void eg_run(Op& o, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n && o.eg_on; ++i) {
+      std::uint32_t cnt = counter + i;
+      if ((cnt & o.eg_mask) == 0) eg_step(o, cnt);
+    }
+  }
+
+  void update_freq(int c) {
+    const Channel& k = ch[c];
+    for (int i = 0; i < 2; ++i) {
+      Op& o = op[modulator_of(c) + 3 * i];
+      unsigned bit = (note_select ? k.fnum >> 8 : k.fnum >> 9) & 1;
+      o.rof = static_cast<std::uint8_t>((k.block << 1 | bit) >> (o.ksr ? 0 : 2));
+      int ksl = kKslRom[k.fnum >> 6] * 4 - (8 - k.block) * 32;
+      o.ksl_att = static_cast<std::uint16_t>(ksl > 0 && o.ksl ? ksl >> kKslShift[o.ksl] : 0);
+      o.inc_base = phase_inc(k.fnum, k.block, o.mult);
+      update_eg(o);
+      update_levels(o);
+    }
+  }
+
+  static std::uint32_t phase_inc(unsigned fnum, unsigned block, unsigned mult) {
+    return (((fnum << block) >> 1) * kMult2[mult]) >> 1;
+  }
+
+  void update_keys() {
+    for (int i = 0; i < 18; ++i) {
+      Op& o = op[i];
+      bool key = ch[channel_of(i)].kon || (rhythm && (drums & kDrumBit[i]));
+      if (key == o.key) continue;
+      o.key = key;
+      if (key) {
+        o.phase = 0;
+        o.state = kAttack;
+        update_eg(o);
+        if (o.rate >= 60) {
+          o.env = 0;
+          enter_decay(o);
+        }
+      } else {
+        o.state = kRelease;
+        update_eg(o);
+      }
+      update_att(o);
+    }
+  }
+
+  void write_op(int index, std::uint8_t group, std::uint8_t v) {
+    Op& o = op[index];
+    switch (group) {
+      case 0x20:
+        o.am = v & 0x80;
+        o.vib = v & 0x40;
+        o.egt = v & 0x20;
+        o.ksr = v & 0x10;
+        o.mult = v & 0x0F;
+        update_freq(channel_of(index));
+        break;
+      case 0x40:
+        o.ksl = v >> 6;
+        o.tl = v & 0x3F;
+        update_freq(channel_of(index));
+        break;
+      case 0x60:
+        o.ar = v >> 4;
+        o.dr = v & 0x0F;
+        update_eg(o);
+        break;
+      case 0x80:
+        o.sl = v >> 4;
+        o.rr = v & 0x0F;
+        o.sl_env = static_cast<std::uint16_t>(o.sl == 15 ? 31 << 4 : o.sl << 4);
+        if (o.state == kDecay && o.env >= o.sl_env) o.state = kSustain;
+        update_eg(o);
+        break;
+      case 0xE0:
+        o.ws = v & 3;
+        break;
+    }
+  }
+
+  void write(std::uint8_t reg, std::uint8_t v) {
+    regs[reg] = v;
+    if (reg == 0x01) {
+      wave_select = v & 0x20;
+    } else if (reg == 0x08) {
+      csm = v & 0x80;
+      note_select = v & 0x40;
+      for (int c = 0; c < 9; ++c) update_freq(c);
+    } else if (reg == 0xBD) {
+      deep_am = v & 0x80;
+      deep_vib = v & 0x40;
+      rhythm = v & 0x20;
+      drums = v & 0x1F;
+      update_keys();
+    } else if ((reg >= 0xA0 && reg <= 0xA8) || (reg >= 0xB0 && reg <= 0xB8)) {
+      int c = reg & 0x0F;
+      Channel& k = ch[c];
+      if (reg < 0xB0) {
+        k.fnum = static_cast<std::uint16_t>((k.fnum & 0x300) | v);
+      } else {
+        k.fnum = static_cast<std::uint16_t>((k.fnum & 0xFF) | (v & 3) << 8);
+        k.block = (v >> 2) & 7;
+        k.kon = v & 0x20;
+      }
+      update_freq(c);
+      if (reg >= 0xB0) update_keys();
+    } else if (reg >= 0xC0 && reg <= 0xC8) {
+      ch[reg & 0x0F].fb = (v >> 1) & 7;
+      ch[reg & 0x0F].additive = v & 1;
+    } else if (reg >= 0x20 && reg < 0xA0) {
+      int index = kOpOfOffset[reg & 0x1F];
+      if (index >= 0) write_op(index, reg & 0xE0, v);
+    } else if (reg >= 0xE0 && reg <= 0xF5) {
+      int index = kOpOfOffset[reg & 0x1F];
+      if (index >= 0) write_op(index, 0xE0, v);
+    }
+  }
+
+  void begin_chunk() {
+    unsigned tri = tremolo_pos < kTremoloSteps / 2 ? tremolo_pos : kTremoloSteps - 1 - tremolo_pos;
+    am_value = static_cast<std::uint8_t>(deep_am ? tri >> 2 : tri >> 4);
+    static constexpr std::int8_t kVibShape[8] = {0, 1, 2, 1, 0, -1, -2, -1};
+    vib_pos = kVibShape[(counter >> 10) & 7];
+    for (int i = 0; i < 18; ++i) {
+      Op& o = op[i];
+      if (o.am) update_levels(o);
+      o.inc = o.inc_base;
+      if (o.vib && vib_pos != 0) {
+        const Channel& k = ch[channel_of(i)];
+        int delta = k.fnum >> (deep_vib ? 7 : 8);
+        int off = (vib_pos == 2 || vib_pos == -2) ? delta : delta >> 1;
+        int f = k.fnum + (vib_pos < 0 ? -off : off);
+        o.inc = phase_inc(static_cast<unsigned>(f), k.block, o.mult);
+      }
+    }
+  }
+
+  void render_channel(int c, std::int32_t* mix, std::uint32_t n);
+  void render_rhythm(std::int32_t* mix, std::uint32_t n);
 };
 
-FmSynth::FmSynth() : state_(std::make_unique<State>()) {}
+void FmSynth::State::render_channel(int c, std::int32_t* mix, std::uint32_t n) {
+  Op& m = op[modulator_of(c)];
+  Op& k = op[modulator_of(c) + 3];
+  const Channel& chan = ch[c];
+  bool quiet = chan.additive ? silent(m) && silent(k) : silent(k);
+  if (quiet) {
+    // Nothing can be heard, but phases and envelopes still run.
+    eg_run(m, n);
+    eg_run(k, n);
+    m.phase += m.inc * n;
+    k.phase += k.inc * n;
+    return;
+  }
+  const std::int16_t* pow = tables().pow;
+  const std::uint16_t* mw = wave_of(m);
+  const std::uint16_t* kw = wave_of(k);
+  std::uint32_t mp = m.phase, kp = k.phase;
+  const std::uint32_t minc = m.inc, kinc = k.inc;
+  std::int32_t mo = m.out, mprev = m.prev;
+  const unsigned fb_shift = 9 - chan.fb;
+  const bool fb = chan.fb != 0;
+  const bool additive = chan.additive;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t cnt = counter + i;
+    if (m.eg_on && (cnt & m.eg_mask) == 0) eg_step(m, cnt);
+    if (k.eg_on && (cnt & k.eg_mask) == 0) eg_step(k, cnt);
+    std::int32_t mod = fb ? (mo + mprev) >> fb_shift : 0;
+    mprev = mo;
+    mo = op_out(pow, mw, (mp >> 9) + static_cast<std::uint32_t>(mod), m.att8);
+    std::int32_t o;
+    if (additive) {
+      o = mo + op_out(pow, kw, kp >> 9, k.att8);
+    } else {
+      o = op_out(pow, kw, (kp >> 9) + static_cast<std::uint32_t>(mo), k.att8);
+    }
+    mix[i] += o;
+    mp += minc;
+    kp += kinc;
+  }
+  m.phase = mp;
+  k.phase = kp;
+  m.out = mo;
+  m.prev = mprev;
+}
+
+void FmSynth::State::render_rhythm(std::int32_t* mix, std::uint32_t n) {
+  Op& bm = op[kBassMod];
+  Op& bc = op[kBassCar];
+  Op& hh = op[kHiHat];
+  Op& tom = op[kTom];
+  Op& sd = op[kSnare];
+  Op& cy = op[kCymbal];
+  Op* all[6] = {&bm, &bc, &hh, &tom, &sd, &cy};
+  const std::int16_t* pow = tables().pow;
+  const Channel& bch = ch[6];
+  const unsigned fb_shift = 9 - bch.fb;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t cnt = counter + i;
+    for (Op* o : all) {
+      if (o->eg_on && (cnt & o->eg_mask) == 0) eg_step(*o, cnt);
+    }
+    noise = (noise >> 1) | (((noise ^ (noise >> 5)) & 1) << 22);
+    std::uint32_t nb = noise & 1;
+    std::int32_t sum = 0;
+
+    // Bass drum: an ordinary two-operator voice; additive connection plays the carrier alone.
+    std::int32_t mod = bch.fb ? (bm.out + bm.prev) >> fb_shift : 0;
+    bm.prev = bm.out;
+    bm.out = op_out(pow, wave_of(bm), (bm.phase >> 9) + static_cast<std::uint32_t>(mod), bm.att8);
+    if (!silent(bc)) {
+      std::uint32_t pm = bch.additive ? 0 : static_cast<std::uint32_t>(bm.out);
+      sum += op_out(pow, wave_of(bc), (bc.phase >> 9) + pm, bc.att8);
+    }
+
+    // Hi-hat, snare and cymbal take their phases from bits of the hi-hat and cymbal
+    // operators' counters and the noise.
+    std::uint32_t p = hh.phase >> 9, t = cy.phase >> 9;
+    std::uint32_t x = (((p >> 2) ^ (p >> 7)) | ((p >> 3) ^ (t >> 5)) | ((t >> 3) ^ (t >> 5))) & 1;
+    if (!silent(hh)) {
+      std::uint32_t ph = (x << 9) | ((x ^ nb) ? 0xD0 : 0x34);
+      sum += op_out(pow, wave_of(hh), ph, hh.att8);
+    }
+    if (!silent(sd)) {
+      std::uint32_t b8 = (p >> 8) & 1;
+      sum += op_out(pow, wave_of(sd), (b8 << 9) | ((b8 ^ nb) << 8), sd.att8);
+    }
+    if (!silent(cy)) sum += op_out(pow, wave_of(cy), (x << 9) | 0x80, cy.att8);
+    if (!silent(tom)) sum += op_out(pow, wave_of(tom), tom.phase >> 9, tom.att8);
+
+    mix[i] += sum * 2;  // the drums come out at twice a voice's level
+    for (Op* o : all) o->phase += o->inc;
+  }
+}
+
+FmSynth::FmSynth() : state_(std::make_unique<State>()) {
+  tables();
+}
 FmSynth::~FmSynth() = default;
 
 void FmSynth::reset() {
@@ -16,11 +467,30 @@ void FmSynth::reset() {
 }
 
 void FmSynth::write(std::uint8_t reg, std::uint8_t value) {
-  state_->regs[reg] = value;
+  state_->write(reg, value);
 }
 
 void FmSynth::generate(std::int16_t* out, std::size_t count) {
-  if (count > 0) std::memset(out, 0, count * sizeof(std::int16_t));
+  State& s = *state_;
+  std::int32_t mix[kChunk];
+  while (count > 0) {
+    std::uint32_t room = kChunk - (s.counter & (kChunk - 1));
+    std::uint32_t n = count < room ? static_cast<std::uint32_t>(count) : room;
+    s.begin_chunk();
+    std::memset(mix, 0, sizeof mix);
+    for (int c = 0; c < 9; ++c) {
+      if (s.rhythm && c >= 6) break;
+      s.render_channel(c, mix, n);
+    }
+    if (s.rhythm) s.render_rhythm(mix, n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      out[i] = static_cast<std::int16_t>(std::clamp(mix[i], -32768, 32767));
+    }
+    s.counter += n;
+    if ((s.counter & (kChunk - 1)) == 0) s.tremolo_pos = (s.tremolo_pos + 1) % kTremoloSteps;
+    out += n;
+    count -= n;
+  }
 }
 
 }  // namespace pc
