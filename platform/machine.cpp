@@ -1,42 +1,220 @@
-// Temporary definitions so that the library links while the machine is built.
 #include "platform/machine.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
-#include "platform/bios.h"
-#include "platform/files.h"
-#include "platform/host/host.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/process.h"
-#include "platform/speaker.h"
-#include "platform/vga.h"
+#include "platform/machine_state.h"
 
 namespace pc {
 
-struct MachineState {
-  Host* host;
-  MachineOptions options;
-  MachineTime now;
-  std::uint8_t vram[kVideoMemoryBytes] = {};
-  std::uint8_t dac[768] = {};
-};
-
 namespace {
+
 Machine* g_machine = nullptr;
-std::uint8_t g_bda[256];
-InterruptHandler g_vectors[256];
+
+constexpr std::int16_t kSpeakerAmplitude = 6000;
+
+enum class Due { none, tick, key_byte, repeat, action };
+
+bool key_byte_latchable(const MachineState& s) {
+  return !s.key_bytes.empty() && ((s.irr | s.isr) & 2) == 0;
+}
+
+// The earliest event and its time; equal times in the order tick, key byte, repeat, action.
+Due next_due(const MachineState& s, MachineTime& t) {
+  Due due = Due::tick;
+  t = s.next_tick;
+  if (key_byte_latchable(s) && s.key_bytes.front().time < t) {
+    due = Due::key_byte;
+    t = s.key_bytes.front().time;
+  }
+  if (s.repeating && s.next_repeat < t) {
+    due = Due::repeat;
+    t = s.next_repeat;
+  }
+  if (!s.scheduled.empty() && s.scheduled.begin()->first < t) {
+    due = Due::action;
+    t = s.scheduled.begin()->first;
+  }
+  return due;
+}
+
+void deliver(MachineState& s) {
+  while (s.interrupts) {
+    const unsigned ready = s.irr & ~s.isr & 3;
+    if (ready == 0) return;
+    int irq = (ready & 1) ? 0 : 1;
+    if (ready == 3 && s.raised[1] < s.raised[0]) irq = 1;
+    s.irr &= ~(1u << irq);
+    s.isr |= 1u << irq;
+    s.interrupts = false;
+    if (InterruptHandler handler = s.vectors[8 + irq]) handler();
+    s.interrupts = true;  // iret
+  }
+}
+
+void insert_key_byte(MachineState& s, MachineTime at, std::uint8_t byte) {
+  auto it = std::upper_bound(s.key_bytes.begin(), s.key_bytes.end(), at,
+                             [](MachineTime t, const KeyByte& k) { return t < k.time; });
+  s.key_bytes.insert(it, KeyByte{at, byte});
+}
+
+void send_key(MachineState& s, Key key, bool release, MachineTime at) {
+  if (key.extended) insert_key_byte(s, at, 0xE0);
+  insert_key_byte(s, at, std::uint8_t((key.scan & 0x7F) | (release ? 0x80 : 0)));
+  ++s.key_events;
+}
+
 }  // namespace
 
+bool has_machine() {
+  return g_machine != nullptr;
+}
+
+MachineState& state() {
+  if (g_machine == nullptr) {
+    std::fputs("platform: a platform call with no machine\n", stderr);
+    std::abort();
+  }
+  return g_machine->state();
+}
+
+void port_cost(MachineState& s) {
+  // 1 us is 1.193182 clocks.
+  s.now.clocks += 1;
+  s.port_fraction += 193182;
+  if (s.port_fraction >= 1000000) {
+    s.port_fraction -= 1000000;
+    s.now.clocks += 1;
+  }
+}
+
+void service_cost(MachineState& s, unsigned us) {
+  for (unsigned i = 0; i < us; ++i) port_cost(s);
+}
+
+void raise_irq(MachineState& s, int irq, MachineTime t) {
+  const std::uint8_t bit = std::uint8_t(1u << irq);
+  if (s.irr & bit) return;  // already pending: the 8259 keeps one request
+  s.irr |= bit;
+  s.raised[irq] = t;
+}
+
+void end_of_interrupt(MachineState& s) {
+  // Non-specific: the highest-priority IRQ in service.
+  if (s.isr & 1) {
+    s.isr &= ~1u;
+  } else if (s.isr & 2) {
+    s.isr &= ~2u;
+  }
+}
+
+void run_due(MachineState& s) {
+  for (;;) {
+    MachineTime t;
+    const Due due = next_due(s, t);
+    if (t > s.now) break;
+    switch (due) {
+      case Due::none:
+        break;
+      case Due::tick:
+        s.next_tick += MachineTime{s.pit[0].divisor};
+        raise_irq(s, 0, t);
+        break;
+      case Due::key_byte:
+        s.port60 = s.key_bytes.front().byte;
+        s.key_bytes.pop_front();
+        raise_irq(s, 1, t);
+        break;
+      case Due::repeat:
+        s.next_repeat += MachineTime::from_us(kRepeatPeriodUs);
+        if (s.repeat_key.extended) insert_key_byte(s, t, 0xE0);
+        insert_key_byte(s, t, s.repeat_key.scan);
+        break;
+      case Due::action: {
+        auto node = s.scheduled.extract(s.scheduled.begin());
+        node.mapped()();
+        break;
+      }
+    }
+    deliver(s);
+  }
+  deliver(s);
+}
+
+void wait_until(MachineState& s, MachineTime t) {
+  if (t <= s.now) {
+    run_due(s);
+    return;
+  }
+  render_audio(s);
+  s.host->wait(*s.self, t);
+  s.self->advance_to(t);
+}
+
+void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b) {
+  if (s.trace) s.host->trace(TraceEvent{s.now, kind, a, b});
+}
+
+bool speaker_audible(const MachineState& s) {
+  return (s.port61 & 3) == 3 && s.pit[2].loaded;
+}
+
+void render_audio(MachineState& s) {
+  if (!s.audio) return;
+  const std::uint64_t target =
+      static_cast<std::uint64_t>((unsigned __int128)s.now.clocks * kFmSampleRate / kPitHz);
+  std::int16_t buffer[1024];
+  const bool audible = speaker_audible(s);
+  const std::uint64_t period = s.pit[2].divisor;
+  while (s.samples_rendered < target) {
+    const std::size_t count =
+        std::size_t(std::min<std::uint64_t>(target - s.samples_rendered, std::size(buffer)));
+    if (s.options.fm_card) {
+      s.synth.generate(buffer, count);
+    } else {
+      std::fill(buffer, buffer + count, std::int16_t{0});
+    }
+    if (audible) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t clock = static_cast<std::uint64_t>(
+            (unsigned __int128)(s.samples_rendered + i) * kPitHz / kFmSampleRate);
+        const std::uint64_t phase = (clock - std::min(clock, s.pit[2].start.clocks)) % period;
+        const int v = buffer[i] + (phase < period / 2 ? kSpeakerAmplitude : -kSpeakerAmplitude);
+        buffer[i] = std::int16_t(std::clamp(v, -32768, 32767));
+      }
+    }
+    s.samples_rendered += count;
+    s.host->audio(buffer, count);
+  }
+}
+
 Machine::Machine(Host& host, MachineOptions options) : state_(std::make_unique<MachineState>()) {
-  state_->host = &host;
-  state_->options = options;
+  MachineState& s = *state_;
+  s.self = this;
+  s.host = &host;
+  s.options = options;
+  s.audio = host.wants_audio();
+  s.trace = host.wants_trace();
+  s.next_tick = MachineTime{s.pit[0].divisor};
+  s.pit[0].loaded = true;
+  bios_reset(s);
   g_machine = this;
 }
+
 Machine::~Machine() {
+  MachineState& s = *state_;
+  for (std::FILE* f : s.raw_files) {
+    if (f) std::fclose(f);
+  }
+  for (TextFile* t : s.text_files) {
+    std::fclose(t->file);
+    delete t;
+  }
+  for (auto& [block, size] : s.blocks) std::free(block);
   if (g_machine == this) g_machine = nullptr;
 }
+
 Machine* Machine::current() {
   return g_machine;
 }
@@ -46,160 +224,106 @@ Host& Machine::host() {
 MachineTime Machine::now() const {
   return state_->now;
 }
+
 void Machine::advance_to(MachineTime t) {
-  if (t > state_->now) state_->now = t;
+  MachineState& s = *state_;
+  for (;;) {
+    run_due(s);
+    MachineTime next;
+    next_due(s, next);
+    if (next > t) break;
+    if (next > s.now) s.now = next;
+  }
+  if (t > s.now) s.now = t;
+  run_due(s);
 }
+
 MachineTime Machine::next_event_time() const {
-  return state_->now;
+  MachineTime t;
+  next_due(*state_, t);
+  return t;
 }
-void Machine::schedule(MachineTime, std::function<void()>) {}
+
+void Machine::schedule(MachineTime t, std::function<void()> action) {
+  state_->scheduled.emplace(t, std::move(action));
+}
+
 bool Machine::has_scheduled() const {
-  return false;
+  return !state_->scheduled.empty();
 }
+
 MachineTime Machine::next_scheduled_time() const {
-  return state_->now;
+  return state_->scheduled.empty() ? state_->now : state_->scheduled.begin()->first;
 }
-void Machine::key_down(Key, MachineTime) {}
-void Machine::key_up(Key, MachineTime) {}
-void Machine::type(Key, MachineTime) {}
+
+void Machine::key_down(Key key, MachineTime at) {
+  MachineState& s = *state_;
+  at = std::max(at, s.now);
+  send_key(s, key, false, at);
+  s.repeating = true;
+  s.repeat_key = Key{key.scan, key.extended};
+  s.next_repeat = at + MachineTime::from_ms(kRepeatDelayMs);
+}
+
+void Machine::key_up(Key key, MachineTime at) {
+  MachineState& s = *state_;
+  at = std::max(at, s.now);
+  send_key(s, key, true, at);
+  if (s.repeating && s.repeat_key == Key{key.scan, key.extended}) s.repeating = false;
+}
+
+void Machine::type(Key key, MachineTime at) {
+  const Key plain{key.scan, key.extended};
+  if (key.shift) key_down(keys::left_shift, at);
+  key_down(plain, at);
+  key_up(plain, at);
+  if (key.shift) key_up(keys::left_shift, at);
+}
+
 const std::uint8_t* Machine::video_memory() const {
-  return state_->vram;
+  return state_->vram.get();
 }
 const std::uint8_t* Machine::dac() const {
   return state_->dac;
 }
 std::uint8_t Machine::video_mode() const {
-  return 3;
+  return state_->mode;
 }
 bool Machine::display_on() const {
-  return true;
+  return (state_->seq[1] & 0x20) == 0;
 }
+
 std::uint16_t Machine::start_address() const {
-  return 0;
+  return std::uint16_t(state_->crtc[0x0C] << 8 | state_->crtc[0x0D]);
 }
-void Machine::render_rgb(std::uint8_t*) const {}
-void Machine::set_heap_limit(std::size_t) {}
-void Machine::fail_next_alloc() {}
+
+void Machine::render_rgb(std::uint8_t* out) const {
+  const MachineState& s = *state_;
+  if (!display_on()) {
+    std::fill(out, out + 320 * 200 * 3, std::uint8_t{0});
+    return;
+  }
+  const std::uint32_t base = std::uint32_t(start_address()) * 4;
+  for (std::uint32_t i = 0; i < 320 * 200; ++i) {
+    const std::uint8_t* rgb = s.dac + 3 * s.vram[(base + i) % kVideoMemoryBytes];
+    for (int c = 0; c < 3; ++c) out[3 * i + c] = std::uint8_t(rgb[c] << 2 | rgb[c] >> 4);
+  }
+}
+
+void Machine::set_heap_limit(std::size_t bytes) {
+  state_->options.heap_limit = bytes;
+}
+void Machine::fail_next_alloc() {
+  state_->fail_next_alloc = true;
+}
 std::size_t Machine::heap_used() const {
-  return 0;
+  return state_->heap_used;
 }
 bool Machine::has_fm_card() const {
   return state_->options.fm_card;
 }
-void Machine::sync_audio() {}
-
-bool key_for_char(char, Key&) {
-  return false;
+void Machine::sync_audio() {
+  render_audio(*state_);
 }
-bool key_for_name(std::string_view, Key&) {
-  return false;
-}
-
-void bios_set_video_mode(std::uint8_t) {}
-void bios_display_off(bool) {}
-std::uint16_t bios_read_key() {
-  return 0x1C0D;
-}
-bool bios_key_waiting() {
-  return false;
-}
-void bios_wait(std::uint32_t) {}
-std::uint8_t bda_read8(std::uint16_t offset) {
-  return g_bda[offset & 0xFF];
-}
-std::uint16_t bda_read16(std::uint16_t offset) {
-  return bda_read8(offset) | bda_read8(offset + 1) << 8;
-}
-std::uint32_t bda_read32(std::uint16_t offset) {
-  return bda_read16(offset) | std::uint32_t(bda_read16(offset + 2)) << 16;
-}
-void bda_write8(std::uint16_t offset, std::uint8_t value) {
-  g_bda[offset & 0xFF] = value;
-}
-void bda_write16(std::uint16_t offset, std::uint16_t value) {
-  bda_write8(offset, value & 0xFF);
-  bda_write8(offset + 1, value >> 8);
-}
-
-TextFile* text_open(const char*) {
-  return nullptr;
-}
-char* text_gets(char*, int, TextFile*) {
-  return nullptr;
-}
-void text_close(TextFile*) {}
-int raw_open(const char*) {
-  return -1;
-}
-int raw_create(const char*) {
-  return -1;
-}
-long raw_read(int, void*, std::size_t) {
-  return -1;
-}
-long raw_write(int, const void*, std::size_t) {
-  return -1;
-}
-long raw_seek(int, long) {
-  return -1;
-}
-long raw_length(int) {
-  return -1;
-}
-int raw_close(int) {
-  return -1;
-}
-
-InterruptHandler getvect(std::uint8_t vector) {
-  return g_vectors[vector];
-}
-void setvect(std::uint8_t vector, InterruptHandler handler) {
-  g_vectors[vector] = handler;
-}
-void disable() {}
-void enable() {}
-bool interrupts_enabled() {
-  return true;
-}
-InterruptState save_and_disable() {
-  return true;
-}
-void restore(InterruptState) {}
-
-void* far_alloc(std::size_t bytes) {
-  return bytes <= kMaxFarBlock ? std::malloc(bytes ? bytes : 1) : nullptr;
-}
-void far_free(void* block) {
-  std::free(block);
-}
-
-std::uint8_t inportb(std::uint16_t) {
-  return 0;
-}
-void outportb(std::uint16_t, std::uint8_t) {}
-std::uint16_t inport(std::uint16_t) {
-  return 0;
-}
-void outport(std::uint16_t, std::uint16_t) {}
-
-void write_stdout(const char* text) {
-  if (g_machine) g_machine->host().stdout_text(text);
-}
-void exit_process(int status) {
-  if (g_machine) g_machine->host().exit(status);
-  std::exit(status);
-}
-
-void sound(unsigned) {}
-void nosound() {}
-void delay(unsigned) {}
-
-std::uint8_t* video_memory() {
-  return g_machine ? g_machine->state().vram : nullptr;
-}
-std::uint8_t vga_read(std::uint16_t) {
-  return 0;
-}
-void vga_write(std::uint16_t, std::uint8_t) {}
 
 }  // namespace pc

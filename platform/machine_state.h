@@ -1,0 +1,143 @@
+#pragma once
+// The state of the emulated PC, shared by the platform's own sources only.
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fm_synth.h"
+#include "platform/host/host.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+struct TextFile {
+  std::FILE* file;
+};
+
+struct PitChannel {
+  std::uint32_t divisor = 65536;
+  std::uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
+  bool write_high = false;  // next write of a low-then-high load is the high byte
+  std::uint8_t low = 0;
+  bool loaded = false;  // a count is in (channel 2 is silent between control and count)
+  bool read_high = false;
+  bool latched = false;
+  std::uint16_t latch = 0;
+  MachineTime start;  // when the current count began
+};
+
+struct KeyByte {
+  MachineTime time;
+  std::uint8_t byte;
+};
+
+struct MachineState {
+  Machine* self = nullptr;
+  Host* host = nullptr;
+  MachineOptions options;
+  bool audio = false;
+  bool trace = false;
+
+  MachineTime now;
+  std::uint32_t port_fraction = 0;  // millionths of a clock owed by port accesses
+
+  // CPU and 8259.
+  bool interrupts = true;
+  InterruptHandler vectors[256] = {};
+  std::uint8_t bda[256] = {};
+  std::uint8_t irr = 0;
+  std::uint8_t isr = 0;
+  MachineTime raised[2];
+
+  // PIT.
+  PitChannel pit[3];
+  MachineTime next_tick;
+
+  // Keyboard controller and the keyboard's typematic repeat.
+  std::deque<KeyByte> key_bytes;
+  std::uint8_t port60 = 0;
+  std::uint64_t key_events = 0;
+  bool repeating = false;
+  Key repeat_key;
+  MachineTime next_repeat;
+  bool bios_e0 = false;
+
+  // Timed actions of the host; multimap keeps equal times in the order scheduled.
+  std::multimap<MachineTime, std::function<void()>> scheduled;
+
+  // VGA.
+  std::unique_ptr<std::uint8_t[]> vram{new std::uint8_t[kVideoMemoryBytes]()};
+  std::uint8_t dac[768] = {};
+  std::uint8_t dac_write = 0, dac_write_part = 0, dac_read = 0, dac_read_part = 0;
+  std::uint8_t seq_index = 0, seq[8] = {};
+  std::uint8_t gc_index = 0, gc[16] = {};
+  std::uint8_t crtc_index = 0, crtc[32] = {};
+  std::uint8_t latches[4] = {};
+  std::uint8_t mode = 3;
+  int last_status = -1;
+
+  // FM card.
+  std::uint8_t fm_address = 0;
+  std::uint8_t fm_regs[256] = {};
+  std::uint8_t fm_status = 0;
+  bool timer_running[2] = {};
+  MachineTime timer_next[2];
+  FmSynth synth;
+
+  // Speaker.
+  std::uint8_t port61 = 0;
+  unsigned tone_hz = 0;
+
+  // Audio.
+  std::uint64_t samples_rendered = 0;
+
+  // Files and heap.
+  std::vector<std::FILE*> raw_files;
+  std::vector<bool> raw_writable;
+  std::vector<TextFile*> text_files;
+  std::unordered_map<void*, std::size_t> blocks;
+  std::size_t heap_used = 0;
+  bool fail_next_alloc = false;
+};
+
+// The current machine's state; aborts with a message when no machine exists.
+MachineState& state();
+bool has_machine();
+
+// Moves time by the cost of one port access.
+void port_cost(MachineState& s);
+// Adds a small cost in microseconds (BIOS and DOS services).
+void service_cost(MachineState& s, unsigned us);
+// Fires due events and delivers pending interrupts.
+void run_due(MachineState& s);
+// A wait of the program until t: audio is handed over, the host is told, time moves.
+void wait_until(MachineState& s, MachineTime t);
+void raise_irq(MachineState& s, int irq, MachineTime t);
+void end_of_interrupt(MachineState& s);
+void render_audio(MachineState& s);
+void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b = 0);
+
+// Port handlers.
+std::uint8_t port_read(MachineState& s, std::uint16_t port);
+void port_write(MachineState& s, std::uint16_t port, std::uint8_t value);
+
+// BIOS defaults.
+void bios_timer_handler();
+void bios_keyboard_handler();
+void bios_user_tick();
+void bios_reset(MachineState& s);
+void vga_set_mode(MachineState& s, std::uint8_t mode);
+bool speaker_audible(const MachineState& s);
+
+inline constexpr std::uint64_t kRepeatDelayMs = 500;
+inline constexpr std::uint64_t kRepeatPeriodUs = 91743;  // 10.9 a second
+
+}  // namespace pc
