@@ -96,7 +96,7 @@ const std::uint8_t kDefaultColours[32][3] = {
 
 void bios_timer_handler() {
   MachineState& s = state();
-  std::uint32_t ticks = bda_read32(0x6C) + 1;
+  std::uint32_t ticks = (read16(s, 0x6C) | std::uint32_t(read16(s, 0x6E)) << 16) + 1;
   if (ticks >= 0x1800B0) {  // midnight
     ticks = 0;
     s.bda[0x70] = 1;
@@ -228,21 +228,28 @@ void bios_wait(std::uint32_t microseconds) {
   s.interrupts = saved;
 }
 
+// The data area is memory the interrupt handlers write: due interrupts land before an access.
+MachineState& bda_state() {
+  MachineState& s = state();
+  run_due(s);
+  return s;
+}
+
 std::uint8_t bda_read8(std::uint16_t offset) {
-  return state().bda[offset & 0xFF];
+  return bda_state().bda[offset & 0xFF];
 }
 std::uint16_t bda_read16(std::uint16_t offset) {
-  return read16(state(), offset);
+  return read16(bda_state(), offset);
 }
 std::uint32_t bda_read32(std::uint16_t offset) {
-  const MachineState& s = state();
+  const MachineState& s = bda_state();
   return read16(s, offset) | std::uint32_t(read16(s, std::uint16_t(offset + 2))) << 16;
 }
 void bda_write8(std::uint16_t offset, std::uint8_t value) {
-  state().bda[offset & 0xFF] = value;
+  bda_state().bda[offset & 0xFF] = value;
 }
 void bda_write16(std::uint16_t offset, std::uint16_t value) {
-  write16(state(), offset, value);
+  write16(bda_state(), offset, value);
 }
 
 }  // namespace pc

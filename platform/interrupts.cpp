@@ -28,6 +28,7 @@ bool interrupts_enabled() {
 
 InterruptState save_and_disable() {
   MachineState& s = state();
+  run_due(s);
   const bool saved = s.interrupts;
   s.interrupts = false;
   return saved;

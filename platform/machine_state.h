@@ -83,6 +83,8 @@ struct MachineState {
   std::uint8_t latches[4] = {};
   std::uint8_t mode = 3;
   int last_status = -1;
+  MachineTime last_status_time;
+  unsigned status_repeats = 0;
 
   // FM card.
   std::uint8_t fm_address = 0;

@@ -22,16 +22,25 @@ MachineTime next_retrace_change(MachineTime t) {
   return MachineTime{(edge + 69) / 70};
 }
 
+std::uint8_t status_at(MachineTime t) {
+  return in_retrace(t) ? 0x09 : 0x00;
+}
+
 std::uint8_t input_status(MachineState& s) {
-  const std::uint8_t value = in_retrace(s.now) ? 0x09 : 0x00;
-  if (value != s.last_status) {
-    s.last_status = value;
-    return value;
+  // Reads in quick succession that keep finding the same value are a polling loop: jump to the
+  // next change instead of spinning through it a microsecond at a time.
+  constexpr MachineTime kPollGap = MachineTime::from_us(100);
+  std::uint8_t value = status_at(s.now);
+  const bool polling = value == s.last_status && s.now - s.last_status_time < kPollGap;
+  s.status_repeats = polling ? s.status_repeats + 1 : 0;
+  if (s.status_repeats >= 3) {
+    wait_until(s, next_retrace_change(s.now));
+    value = status_at(s.now);
+    s.status_repeats = 0;
   }
-  // The same value twice: a polling loop. Jump to the next change instead of spinning.
-  wait_until(s, next_retrace_change(s.now));
-  s.last_status = in_retrace(s.now) ? 0x09 : 0x00;
-  return std::uint8_t(s.last_status);
+  s.last_status = value;
+  s.last_status_time = s.now;
+  return value;
 }
 
 std::uint16_t pit_count(const MachineState& s, int channel) {
@@ -217,10 +226,14 @@ void port_write(MachineState& s, std::uint16_t port, std::uint8_t value) {
       s.port61 = value;
       break;
     case 0x388:
-      if (s.options.fm_card) s.fm_address = value;
+      s.fm_address = value;
       break;
     case 0x389:
-      if (s.options.fm_card) fm_write_register(s, s.fm_address, value);
+      if (s.options.fm_card) {
+        fm_write_register(s, s.fm_address, value);
+      } else {
+        emit(s, TraceEvent::Kind::fm, s.fm_address, value);  // the write still goes out on the bus
+      }
       break;
     case 0x3C4:
       s.seq_index = value;
