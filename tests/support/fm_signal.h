@@ -128,4 +128,77 @@ inline double db(double ratio) {
   return 20 * std::log10(ratio);
 }
 
+// Phase increment of an operator a sample, in 1/512 of a wave index step (the chip's formula).
+inline std::uint32_t phase_inc(unsigned fnum, unsigned block, unsigned mult) {
+  static constexpr unsigned kMult2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
+                                          16, 18, 20, 20, 24, 24, 30, 30};
+  return (((fnum << block) >> 1) * kMult2[mult]) >> 1;
+}
+
+// Amplitude (1 = a full-level operator) of a sine keyed on at sample 0 with phase increment inc,
+// sample by sample: the samples divided by the wave the operator plays, whose phase is known
+// exactly. Near zero crossings, where that division says little, the value is negative.
+inline std::vector<double> demodulate(const std::vector<std::int16_t>& x, std::uint32_t inc) {
+  std::vector<double> a(x.size(), -1.0);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    std::uint32_t index = static_cast<std::uint32_t>((i * inc) >> 9) & 1023;
+    double s = std::sin((index + 0.5) * std::numbers::pi / 512);
+    if (std::abs(s) >= 0.1) a[i] = std::abs(x[i]) / (4084.0 * std::abs(s));
+  }
+  return a;
+}
+
+// The first sample from `from` that begins `run` demodulated amplitudes in a row at or below
+// `level` dB (or, with `rising`, at or above it); SIZE_MAX when there is none.
+inline std::size_t first_at(const std::vector<double>& a, double level, bool rising = false,
+                            std::size_t from = 0, int run = 4) {
+  double limit = std::pow(10.0, level / 20);
+  std::size_t start = SIZE_MAX;
+  int n = 0;
+  for (std::size_t i = from; i < a.size(); ++i) {
+    if (a[i] < 0) continue;
+    if (rising ? a[i] >= limit : a[i] <= limit) {
+      if (n++ == 0) start = i;
+      if (n == run) return start;
+    } else {
+      n = 0;
+    }
+  }
+  return SIZE_MAX;
+}
+
+// Mean demodulated amplitude in dB over consecutive windows.
+inline std::vector<double> windowed_db(const std::vector<double>& a, std::size_t window) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i + window <= a.size(); i += window) {
+    double s = 0;
+    int n = 0;
+    for (std::size_t j = i; j < i + window; ++j) {
+      if (a[j] >= 0) s += a[j], ++n;
+    }
+    out.push_back(n ? db(s / n) : -200);
+  }
+  return out;
+}
+
+// Frequency between lo and hi Hz of the strongest component of a slowly varying series
+// sampled at `rate`.
+inline double series_frequency(const std::vector<double>& v, double rate, double lo, double hi) {
+  double mean = 0;
+  for (double d : v) mean += d;
+  mean /= v.size();
+  double best = lo, best_mag = -1;
+  for (double f = lo; f <= hi; f += 0.005) {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      double ph = 2 * std::numbers::pi * f * i / rate;
+      re += (v[i] - mean) * std::cos(ph);
+      im += (v[i] - mean) * std::sin(ph);
+    }
+    double mag = std::hypot(re, im);
+    if (mag > best_mag) best_mag = mag, best = f;
+  }
+  return best;
+}
+
 }  // namespace fmtest
