@@ -14,13 +14,21 @@ void VirtualHost::type_on_key_wait(Key key) {
   });
 }
 
+void VirtualHost::schedule_key(Machine& machine, MachineTime t, Key key) {
+  ++timed_keys_;
+  machine.schedule(t, [this, &machine, key] {
+    --timed_keys_;
+    machine.type(key);
+  });
+}
+
 void VirtualHost::key_wait(Machine& machine) {
   while (!waits_.empty()) {
     auto action = std::move(waits_.front());
     waits_.pop_front();
     if (action(machine)) return;
   }
-  if (machine.has_scheduled()) {
+  if (only_timed_keys_wait ? timed_keys_ > 0 : machine.has_scheduled()) {
     machine.advance_to(machine.next_scheduled_time());
     return;
   }

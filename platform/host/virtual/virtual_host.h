@@ -31,6 +31,11 @@ class VirtualHost : public Host {
   void on_key_wait(std::function<bool(Machine&)> action) { waits_.push_back(std::move(action)); }
   void type_on_key_wait(Key key);
   std::size_t key_waits_left() const { return waits_.size(); }
+  // Types key when machine time reaches t. With only_timed_keys_wait set, a key wait that has
+  // nothing left to give goes on (jumping to the next timed action) only while such keys remain;
+  // otherwise any timed action keeps it going.
+  void schedule_key(Machine& machine, MachineTime t, Key key);
+  bool only_timed_keys_wait = false;
 
   // Where standard output and audio go (by default: kept in stdout_text() and samples()).
   std::function<void(const char*)> stdout_sink;
@@ -52,6 +57,7 @@ class VirtualHost : public Host {
  private:
   Options options_;
   std::deque<std::function<bool(Machine&)>> waits_;
+  std::size_t timed_keys_ = 0;
   std::string stdout_;
   std::vector<std::int16_t> samples_;
   std::vector<TraceEvent> trace_;

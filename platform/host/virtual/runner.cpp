@@ -1,0 +1,388 @@
+#include "platform/host/virtual/runner.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "platform/fm_synth.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+
+namespace pc {
+
+namespace {
+
+constexpr const char* kProgram = "riddle-castle-headless";
+
+constexpr const char* kUsage =
+    "usage: riddle-castle-headless [--data DIR] [--script FILE] [--shots DIR]\n"
+    "                              [--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]\n"
+    "Plays the game on a virtual clock, driven by a script.\n"
+    "  --data DIR       run with DIR as the current directory (default: the current one)\n"
+    "  --script FILE    one command a line, # starts a comment:\n"
+    "                     key NAME        typed when the game next waits for a key\n"
+    "                     shot NAME       NAME.png saved when the game next waits for a key\n"
+    "                     at MS key NAME  typed at MS milliseconds of game time\n"
+    "                     at MS shot NAME saved at MS milliseconds of game time\n"
+    "                   key names: Enter Esc Space Backspace Tab Left Right Up Down F1..F10,\n"
+    "                   or one printable character\n"
+    "  --shots DIR      where shots go (default: the current directory)\n"
+    "  --wav FILE       speaker and FM output as a 16-bit mono WAV\n"
+    "  --trace FILE     timed hardware events, microseconds of game time first\n"
+    "  --no-fm          a PC without an FM card\n"
+    "  --limit SECONDS  stop after that much game time, exit status 124\n";
+
+struct LimitReached {};
+
+struct Options {
+  std::string data, script, shots, wav, trace;
+  bool no_fm = false;
+  bool has_limit = false;
+  std::uint64_t limit_ms = 0;
+};
+
+void fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) return path;
+  return std::string(here) + "/" + path;
+}
+
+bool parse_number(std::string_view word, std::uint64_t& value) {
+  if (word.empty() || word.size() > 15) return false;
+  value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + std::uint64_t(c - '0');
+  }
+  return true;
+}
+
+// Seconds with an optional fraction, to milliseconds.
+bool parse_seconds(std::string_view word, std::uint64_t& ms) {
+  const std::size_t dot = word.find('.');
+  std::uint64_t whole = 0, fraction = 0;
+  if (!parse_number(word.substr(0, dot), whole)) return false;
+  if (dot != std::string_view::npos) {
+    std::string_view digits = word.substr(dot + 1);
+    if (digits.empty() || digits.size() > 3 || !parse_number(digits, fraction)) return false;
+    for (std::size_t i = digits.size(); i < 3; ++i) fraction *= 10;
+  }
+  ms = whole * 1000 + fraction;
+  return true;
+}
+
+// 0 to go on, else the exit status.
+int parse_options(int argc, const char* const* argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return -1;
+    }
+    if (arg == "--no-fm") {
+      o.no_fm = true;
+      continue;
+    }
+    std::string* target = nullptr;
+    if (arg == "--data") target = &o.data;
+    if (arg == "--script") target = &o.script;
+    if (arg == "--shots") target = &o.shots;
+    if (arg == "--wav") target = &o.wav;
+    if (arg == "--trace") target = &o.trace;
+    if (target == nullptr && arg != "--limit") {
+      fail("unknown option " + std::string(arg) + " (see --help)");
+      return 2;
+    }
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+      fail(std::string(arg) + " needs a value");
+      return 2;
+    }
+    const char* value = argv[++i];
+    if (target != nullptr) {
+      *target = value;
+    } else if (!parse_seconds(value, o.limit_ms)) {
+      fail("--limit takes seconds of game time, not " + std::string(value));
+      return 2;
+    } else {
+      o.has_limit = true;
+    }
+  }
+  return 0;
+}
+
+bool read_file(const std::string& path, std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool write_png(const std::string& path, const std::uint8_t* rgb) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < 200; ++y) png_write_row(png, const_cast<std::uint8_t*>(rgb + y * 320 * 3));
+    png_write_end(png, info);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+void wav_header(std::uint8_t* h, std::uint64_t samples) {
+  const std::uint32_t bytes = std::uint32_t(std::min<std::uint64_t>(samples * 2, 0xFFFFFFFFu - 36));
+  std::memcpy(h, "RIFF", 4);
+  put32(h + 4, 36 + bytes);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put32(h + 16, 16);
+  h[20] = 1, h[21] = 0;  // PCM
+  h[22] = 1, h[23] = 0;  // mono
+  put32(h + 24, kFmSampleRate);
+  put32(h + 28, kFmSampleRate * 2);
+  h[32] = 2, h[33] = 0;
+  h[34] = 16, h[35] = 0;
+  std::memcpy(h + 36, "data", 4);
+  put32(h + 40, bytes);
+}
+
+struct Closer {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
+  int line_number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+      if (i == line.size()) break;
+      std::size_t j = i;
+      while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+      words.push_back(line.substr(i, j - i));
+      i = j;
+    }
+    // A word starting with # starts a comment, except a lone # as the name of a key.
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const bool key_name = w > 0 && words[w - 1] == "key" && words[w] == "#";
+      if (words[w][0] == '#' && !key_name) {
+        words.resize(w);
+        break;
+      }
+    }
+    if (words.empty()) continue;
+    auto bad = [&](const std::string& what) {
+      error = "script line " + std::to_string(line_number) + ": " + what;
+      return false;
+    };
+    ScriptCommand c;
+    c.line = line_number;
+    std::size_t w = 0;
+    if (words[0] == "at") {
+      if (words.size() < 2 || !parse_number(words[1], c.ms)) {
+        return bad("at needs milliseconds of game time");
+      }
+      c.timed = true;
+      w = 2;
+    }
+    if (w >= words.size()) return bad("at MS needs a key or shot command");
+    if (words[w] == "key") {
+      c.kind = ScriptCommand::Kind::key;
+    } else if (words[w] == "shot") {
+      c.kind = ScriptCommand::Kind::shot;
+    } else {
+      return bad("unknown command '" + std::string(words[w]) + "'");
+    }
+    if (w + 1 >= words.size()) return bad(std::string(words[w]) + " needs a name");
+    if (w + 2 < words.size()) return bad("unexpected '" + std::string(words[w + 2]) + "'");
+    c.name = words[w + 1];
+    if (c.kind == ScriptCommand::Kind::key && !key_for_name(c.name, c.key)) {
+      return bad("unknown key name '" + c.name + "'");
+    }
+    if (c.kind == ScriptCommand::Kind::shot && c.name.find('/') != std::string::npos) {
+      return bad("a shot's name cannot hold '/'");
+    }
+    commands.push_back(std::move(c));
+  }
+  return true;
+}
+
+int run_headless(int argc, const char* const* argv, void (*entry)()) {
+  Options o;
+  if (int status = parse_options(argc, argv, o)) return status < 0 ? 0 : status;
+
+  std::vector<ScriptCommand> commands;
+  if (!o.script.empty()) {
+    std::string text, error;
+    if (!read_file(o.script, text)) {
+      fail("cannot read the script " + o.script + ": " + std::strerror(errno));
+      return 2;
+    }
+    if (!parse_script(text, commands, error)) {
+      fail(o.script + ": " + error);
+      return 2;
+    }
+  }
+  if (!o.data.empty() && !is_directory(o.data)) {
+    fail("no data directory " + o.data);
+    return 2;
+  }
+  const std::string shots = absolute(o.shots.empty() ? "." : o.shots);
+  if (!is_directory(shots) && mkdir(shots.c_str(), 0777) != 0) {
+    fail("cannot make the shots directory " + shots + ": " + std::strerror(errno));
+    return 2;
+  }
+  File wav, trace;
+  if (!o.wav.empty()) {
+    wav.reset(std::fopen(o.wav.c_str(), "wb"));
+    std::uint8_t header[44];
+    wav_header(header, 0);
+    if (!wav || std::fwrite(header, 1, sizeof header, wav.get()) != sizeof header) {
+      fail("cannot write " + o.wav);
+      return 2;
+    }
+  }
+  if (!o.trace.empty()) {
+    trace.reset(std::fopen(o.trace.c_str(), "w"));
+    if (!trace) {
+      fail("cannot write " + o.trace);
+      return 2;
+    }
+  }
+  if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
+    fail("cannot enter the data directory " + o.data);
+    return 2;
+  }
+
+  VirtualHost host(VirtualHost::Options{.audio = bool(wav), .trace = bool(trace)});
+  host.only_timed_keys_wait = true;
+  std::uint64_t samples = 0;
+  host.stdout_sink = [](const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  };
+  host.audio_sink = [&](const std::int16_t* data, std::size_t count) {
+    std::uint8_t bytes[2048];
+    while (count > 0) {
+      const std::size_t n = std::min<std::size_t>(count, sizeof bytes / 2);
+      for (std::size_t i = 0; i < n; ++i) {
+        bytes[2 * i] = std::uint8_t(data[i]);
+        bytes[2 * i + 1] = std::uint8_t(std::uint16_t(data[i]) >> 8);
+      }
+      std::fwrite(bytes, 2, n, wav.get());
+      samples += n;
+      data += n;
+      count -= n;
+    }
+  };
+  host.trace_sink = [&](const TraceEvent& e) {
+    std::fprintf(trace.get(), "%llu %s\n", static_cast<unsigned long long>(e.time.us()),
+                 format_trace(e).c_str());
+  };
+
+  Machine machine(host, MachineOptions{.fm_card = !o.no_fm});
+  bool shot_failed = false;
+  auto shoot = [&](const std::string& name) {
+    std::vector<std::uint8_t> rgb(320 * 200 * 3);
+    machine.render_rgb(rgb.data());
+    const std::string path = shots + "/" + name + ".png";
+    if (!write_png(path, rgb.data())) {
+      fail("cannot write " + path);
+      shot_failed = true;
+    }
+  };
+  for (const ScriptCommand& c : commands) {
+    if (c.timed) {
+      const MachineTime t = MachineTime::from_ms(c.ms);
+      if (c.kind == ScriptCommand::Kind::key) {
+        host.schedule_key(machine, t, c.key);
+      } else {
+        machine.schedule(t, [&shoot, name = c.name] { shoot(name); });
+      }
+    } else if (c.kind == ScriptCommand::Kind::key) {
+      host.type_on_key_wait(c.key);
+    } else {
+      host.on_key_wait([&shoot, name = c.name](Machine&) {
+        shoot(name);
+        return false;
+      });
+    }
+  }
+  if (o.has_limit) {
+    machine.schedule(MachineTime::from_ms(o.limit_ms), [] { throw LimitReached{}; });
+  }
+
+  int status = 0;
+  try {
+    entry();
+    if (trace) host.trace(TraceEvent{machine.now(), TraceEvent::Kind::exit, 0});
+  } catch (const ProcessExit& e) {
+    status = e.status;
+  } catch (const NoKeysLeft& e) {
+    fail("the game waits for a key at " + std::to_string(e.time.ms()) +
+         " ms and the script has none left");
+    status = 3;
+  } catch (const LimitReached&) {
+    fail("stopped at the limit of " + std::to_string(o.limit_ms) + " ms of game time");
+    status = 124;
+  }
+  machine.sync_audio();
+  std::fflush(stdout);
+  if (wav) {
+    std::uint8_t header[44];
+    wav_header(header, samples);
+    std::fseek(wav.get(), 0, SEEK_SET);
+    std::fwrite(header, 1, sizeof header, wav.get());
+  }
+  (void)shot_failed;
+  std::fprintf(stderr, "game time: %llu ms\n", static_cast<unsigned long long>(machine.now().ms()));
+  return status;
+}
+
+}  // namespace pc

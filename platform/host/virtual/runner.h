@@ -1,0 +1,33 @@
+#pragma once
+// The headless runner: a program on the virtual host, driven by a script of keys and shots.
+//   riddle-castle-headless [--data DIR] [--script FILE] [--shots DIR]
+//                          [--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]
+// Exit status: the program's (0 when its entry returns), 2 for bad input (before it starts),
+// 3 when it waits for a key that the script does not hold, 124 at the limit.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace pc {
+
+struct ScriptCommand {
+  enum class Kind : std::uint8_t { key, shot };
+  Kind kind;
+  bool timed = false;
+  std::uint64_t ms = 0;  // when timed
+  Key key;               // for a key
+  std::string name;      // the key's name or the shot's
+  int line = 0;
+};
+
+// Parses a script; false with a message naming the line on bad input.
+bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error);
+
+// Runs entry under the command line (argv[0] is the program's name); returns the exit status.
+// Standard output and standard error are the runner's own.
+int run_headless(int argc, const char* const* argv, void (*entry)());
+
+}  // namespace pc
