@@ -41,6 +41,7 @@ void main() {
   close_riddles();
   tessera::close_page();
   tessera::set_mode(3);
+  pc::exit_process(0);
 }
 
 void set() {
