@@ -92,6 +92,26 @@ void system_message(std::uint8_t stat) {
   }
 }
 
+// Makes the track whose event is due first current (ties to the lower track) and returns the
+// ticks until then; 0 with end_of_data set once every track has ended.
+std::uint16_t choose_track() {
+  unsigned best = 0;
+  for (unsigned i = 1; i < tracks; ++i) {
+    if (abs_time[i] < abs_time[best] && track_stat[i] != kTrackEnded) best = i;
+  }
+  if (track_stat[best] == kTrackEnded) {
+    end_of_data = 1;
+    _playing_flag = 0;
+    // A song that lasts no time would restart on every tick: it stops instead.
+    if (tick_count == 0) song_on = false;
+    return 0;
+  }
+  const std::uint32_t delay = abs_time[best] - tick_count;
+  tick_count = abs_time[best];
+  select_track(static_cast<std::uint16_t>(best));
+  return static_cast<std::uint16_t>(delay);
+}
+
 }  // namespace
 
 void init_midi() {
@@ -229,7 +249,13 @@ void start_melody() {
   select_track(0);
   end_of_data = 0;
   set_tempo(tick_quarter_note, kDefaultTempo);
-  const std::uint16_t d = process_event();
+  // The first event due may lie after time 0, and on any track.
+  std::uint16_t d = choose_track();
+  if (end_of_data) {
+    d = 1;
+  } else if (d == 0) {
+    d = process_event();
+  }
   start_time_out(d);
   _playing_flag = 1;
 }
@@ -286,21 +312,7 @@ std::uint16_t get_next_delay() {
     abs_time[ctrk] += get_length();
     if (*status == kTrackEnded) abs_time[ctrk] = kTrackDone;
   }
-  unsigned best = 0;
-  for (unsigned i = 1; i < tracks; ++i) {
-    if (abs_time[i] < abs_time[best] && track_stat[i] != kTrackEnded) best = i;
-  }
-  if (track_stat[best] == kTrackEnded) {
-    end_of_data = 1;
-    _playing_flag = 0;
-    // A song that lasts no time would restart on every tick: it stops instead.
-    if (tick_count == 0) song_on = false;
-    return 0;
-  }
-  const std::uint32_t delay = abs_time[best] - tick_count;
-  tick_count = abs_time[best];
-  select_track(static_cast<std::uint16_t>(best));
-  return static_cast<std::uint16_t>(delay);
+  return choose_track();
 }
 
 void set_tempo(std::uint16_t division, std::uint32_t tempo) {
