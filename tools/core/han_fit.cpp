@@ -11,6 +11,7 @@ namespace {
 constexpr int kVowelBase = 114;
 constexpr int kFinalBase = 156;
 constexpr int kComponents = 184;
+constexpr int kCoreShare = 8;  // tenths of a vowel's syllables that must share a pixel
 
 Glyph& component(HanFont& font, int id) {
   if (id < kVowelBase) return font.initial[id / 19][id % 19];
@@ -61,6 +62,7 @@ struct PixelProblem {
   std::vector<std::array<int, 3>> parts;  // per syllable
   std::vector<std::vector<int>> users;    // per component
   std::vector<char> want;                 // per syllable: the reference pixel
+  std::vector<char> frozen;               // per component: kept as designed
 
   int cost(const std::vector<char>& x) const {
     int n = 0;
@@ -77,6 +79,7 @@ struct PixelProblem {
     for (bool changed = true; changed;) {
       changed = false;
       for (int id = 0; id < kComponents; ++id) {
+        if (frozen[id]) continue;
         int ink = 0, blank = 0;
         for (int s : users[id]) {
           bool covered = false;
@@ -102,13 +105,32 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
   problem.parts.resize(kSyllables);
   problem.users.resize(kComponents);
   problem.want.resize(kSyllables);
+  problem.frozen.assign(kComponents, 0);
   for (int s = 0; s < kSyllables; ++s) {
     problem.parts[s] = components_of(s);
     for (int id : problem.parts[s])
       if (id >= 0) problem.users[id].push_back(s);
   }
 
+  // The vowels that stand below a consonant with a stem down (ㅜ ㅠ ㅝ ㅞ ㅟ) share their
+  // initials' shapes with vowels that have none; they are drawn as what most of their
+  // syllables have in common, and the other components are fitted around them.
   HanFont font;
+  for (int group = 0; group < 2; ++group)
+    for (int v : {13, 14, 15, 16, 17}) {
+      const int id = kVowelBase + group * 21 + v;
+      problem.frozen[id] = 1;
+      const auto& users = problem.users[id];
+      Glyph& g = component(font, id);
+      for (int r = 0; r < 16; ++r)
+        for (int b = 0; b < 16; ++b) {
+          int n = 0;
+          for (int s : users) n += (reference[s].rows[r] >> (15 - b)) & 1;
+          if (n * 10 >= static_cast<int>(users.size()) * kCoreShare)
+            g.rows[r] |= static_cast<std::uint16_t>(0x8000 >> b);
+        }
+    }
+
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -124,7 +146,9 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
       for (int start = 0; start < 12; ++start) {
         std::vector<char> x(kComponents);
         for (int id = 0; id < kComponents; ++id) {
-          if (start == 0) {
+          if (problem.frozen[id]) {
+            x[id] = (component(font, id).rows[r] & bit) != 0;
+          } else if (start == 0) {
             x[id] = !problem.users[id].empty();
             for (int s : problem.users[id]) x[id] = x[id] && problem.want[s];
           } else {
@@ -136,7 +160,7 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
         if (c < best_cost) best_cost = c, best = x;
       }
       for (int id = 0; id < kComponents; ++id)
-        if (best[id]) component(font, id).rows[r] |= bit;
+        if (best[id] && !problem.frozen[id]) component(font, id).rows[r] |= bit;
     }
   return font;
 }

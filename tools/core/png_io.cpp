@@ -1,0 +1,49 @@
+#include "tools/core/png_io.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace tools {
+
+bool read_png(const std::string& path, Rgba& image, std::string& error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    error = path + ": not a readable PNG (" + png.message + ")";
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  if (png.width > 4096 || png.height > 4096) {
+    png_image_free(&png);
+    error = path + ": " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+            " pixels is too large";
+    return false;
+  }
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+    error = path + ": broken PNG (" + png.message + ")";
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+bool write_png(const std::string& path, const Rgba& image, std::string& error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+    error = path + ": cannot be written (" + png.message + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tools
