@@ -124,7 +124,7 @@ void run_due(MachineState& s) {
       case Due::key_byte:
         s.port60 = s.key_bytes.front().byte;
         s.key_bytes.pop_front();
-        raise_irq(s, 1, t);
+        raise_irq(s, 1, s.now);  // it waited in the controller until IRQ 1 was free
         break;
       case Due::repeat:
         s.next_repeat += MachineTime::from_us(kRepeatPeriodUs);

@@ -295,6 +295,7 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
       return 2;
     }
   }
+  const std::string home = absolute(".");
   if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
     fail("cannot enter the data directory " + o.data);
     return 2;
@@ -380,7 +381,8 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
     std::fseek(wav.get(), 0, SEEK_SET);
     std::fwrite(header, 1, sizeof header, wav.get());
   }
-  (void)shot_failed;
+  if (!o.data.empty() && chdir(home.c_str()) != 0) fail("cannot return to " + home);
+  (void)shot_failed;  // each failed shot said so; the status stays the game's
   std::fprintf(stderr, "game time: %llu ms\n", static_cast<unsigned long long>(machine.now().ms()));
   return status;
 }
