@@ -120,26 +120,25 @@ inline void blend8(std::uint8_t* p, std::uint8_t bits, std::uint64_t colour) {
   std::memcpy(p, &pixels, 8);
 }
 
-// A glyph of bytes_per_row x 8 pixels by 16 rows; row r in colour + step x r. Cells wholly on
-// the page take the fast path; others drop every pixel off the page.
-void draw_glyph(int x, int y, const std::uint8_t* glyph, int bytes_per_row, unsigned colour,
-                unsigned step) {
-  std::uint8_t* page = page_pointer(_page_number);
-  const int w = bytes_per_row * 8;
-  if (x >= 0 && y >= 0 && x + w <= kWidth && y + kRows <= kHeight) {
+// A glyph of Bytes x 8 pixels by 16 rows, row r in colour + r when Gradient. Cells wholly on the
+// page take the fast path; others drop every pixel off the page.
+template <int Bytes, bool Gradient>
+void draw_glyph(std::uint8_t* page, int x, int y, const std::uint8_t* glyph, unsigned colour) {
+  if (x >= 0 && y >= 0 && x + 8 * Bytes <= kWidth && y + kRows <= kHeight) {
     std::uint8_t* row = page + y * kWidth + x;
-    for (int r = 0; r < kRows; ++r, row += kWidth, glyph += bytes_per_row) {
-      const std::uint64_t c = std::uint64_t{(colour + step * r) & 0xFF} * 0x0101010101010101u;
-      for (int b = 0; b < bytes_per_row; ++b)
+    std::uint64_t c = std::uint64_t{colour & 0xFF} * 0x0101010101010101u;
+    for (int r = 0; r < kRows; ++r, row += kWidth, glyph += Bytes) {
+      if constexpr (Gradient) c = std::uint64_t{(colour + r) & 0xFF} * 0x0101010101010101u;
+      for (int b = 0; b < Bytes; ++b)
         if (glyph[b] != 0) blend8(row + 8 * b, glyph[b], c);
     }
     return;
   }
-  for (int r = 0; r < kRows; ++r, glyph += bytes_per_row) {
+  for (int r = 0; r < kRows; ++r, glyph += Bytes) {
     const int py = y + r;
     if (py < 0 || py >= kHeight) continue;
-    const auto c = static_cast<std::uint8_t>(colour + step * r);
-    for (int b = 0; b < bytes_per_row; ++b) {
+    const auto c = static_cast<std::uint8_t>(Gradient ? colour + r : colour);
+    for (int b = 0; b < Bytes; ++b) {
       for (int k = 0; k < 8; ++k) {
         const int px = x + 8 * b + k;
         if ((glyph[b] >> (7 - k) & 1) != 0 && px >= 0 && px < kWidth) page[py * kWidth + px] = c;
@@ -150,18 +149,19 @@ void draw_glyph(int x, int y, const std::uint8_t* glyph, int bytes_per_row, unsi
 
 enum class Style { plain, shadow, gradient };
 
-template <Style S>
-void draw(int x, int y, const std::uint8_t* glyph, int bytes_per_row, unsigned colour,
+template <Style S, int Bytes>
+void draw(std::uint8_t* page, int x, int y, const std::uint8_t* glyph, unsigned colour,
           unsigned offset) {
   if constexpr (S == Style::shadow)
-    draw_glyph(x + static_cast<int>(offset), y + static_cast<int>(offset), glyph, bytes_per_row,
-               _attr_shade_color, 0);
-  draw_glyph(x, y, glyph, bytes_per_row, colour, S == Style::gradient ? 1 : 0);
+    draw_glyph<Bytes, false>(page, x + static_cast<int>(offset), y + static_cast<int>(offset),
+                             glyph, _attr_shade_color);
+  draw_glyph<Bytes, S == Style::gradient>(page, x, y, glyph, colour);
 }
 
 template <Style S>
 void draw_string(int x, int y, const char* string, unsigned colour, std::uint16_t delay,
                  unsigned offset) {
+  std::uint8_t* page = page_pointer(_page_number);
   int px = x;
   int py = y;
   _str_ptr = reinterpret_cast<const std::uint8_t*>(string);
@@ -169,14 +169,14 @@ void draw_string(int x, int y, const char* string, unsigned colour, std::uint16_
     if (analysis_str() != 0) {
       if (is_syllable()) {
         analysis_han_table();
-        if (_han_1 != 0) draw<S>(px, py, _han_font_1, 2, colour, offset);
-        if (_han_2 != 0) draw<S>(px, py, _han_font_2, 2, colour, offset);
-        if (_han_3 != 0) draw<S>(px, py, _han_font_3, 2, colour, offset);
+        if (_han_1 != 0) draw<S, 2>(page, px, py, _han_font_1, colour, offset);
+        if (_han_2 != 0) draw<S, 2>(page, px, py, _han_font_2, colour, offset);
+        if (_han_3 != 0) draw<S, 2>(page, px, py, _han_font_3, colour, offset);
       }
       px += 16;
     } else {
       if (_eng >= 1 && _eng <= 94)
-        draw<S>(px, py, _english + kEngGlyphBytes * (_eng - 1), 1, colour, offset);
+        draw<S, 1>(page, px, py, _english + kEngGlyphBytes * (_eng - 1), colour, offset);
       px += 8;
     }
     if (*_str_ptr == '\n') {
@@ -249,21 +249,21 @@ void analysis_han_table() {
 }
 
 void put_fnt(std::int16_t x, std::int16_t y, const std::uint8_t* glyph, std::uint16_t colour) {
-  draw_glyph(x, y, glyph, 1, colour & 0xFF, 0);
+  draw_glyph<1, false>(page_pointer(_page_number), x, y, glyph, colour & 0xFF);
 }
 
 void put_han_fnt(std::int16_t x, std::int16_t y, const std::uint8_t* glyph, std::uint16_t colour) {
-  draw_glyph(x, y, glyph, 2, colour & 0xFF, 0);
+  draw_glyph<2, false>(page_pointer(_page_number), x, y, glyph, colour & 0xFF);
 }
 
 void put_fnt_multi(std::int16_t x, std::int16_t y, const std::uint8_t* glyph,
                    std::uint16_t colour) {
-  draw_glyph(x, y, glyph, 1, colour & 0xFF, 1);
+  draw_glyph<1, true>(page_pointer(_page_number), x, y, glyph, colour & 0xFF);
 }
 
 void put_han_fnt_multi(std::int16_t x, std::int16_t y, const std::uint8_t* glyph,
                        std::uint16_t colour) {
-  draw_glyph(x, y, glyph, 2, colour & 0xFF, 1);
+  draw_glyph<2, true>(page_pointer(_page_number), x, y, glyph, colour & 0xFF);
 }
 
 void make_str(std::int16_t x, std::int16_t y, const char* string, std::uint16_t colour,

@@ -1,0 +1,78 @@
+// Typing a line of syllables with finals, each drawn from three component glyphs.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "lib/hangul.h"
+#include "lib/johab.h"
+#include "lib/page.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int kRepetitions = 5;
+constexpr double kSyllablesPerLine = 16;
+const char* const kLine = JOHAB("각난닫랄맘밥삿앙잦찿캌탙팦핳곡놈");
+
+// Glyphs of about a third ink, as the component glyphs of a real font.
+void fill_fonts() {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  auto fill = [&](std::uint8_t* table, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) table[i] = next() & next();
+  };
+  fill(tessera::_hangul1, tessera::kHangul1Bytes);
+  fill(tessera::_hangul2, tessera::kHangul2Bytes);
+  fill(tessera::_hangul3, tessera::kHangul3Bytes);
+  fill(tessera::_english, tessera::kEnglishBytes);
+}
+
+void BM_make_str_line(benchmark::State& state) {
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  tessera::_page_number = 0;
+  fill_fonts();
+  for (auto _ : state) {
+    tessera::make_str(40, 90, kLine, 15, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_make_str_line)->Repetitions(kRepetitions);
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      if (!seconds.count(name) || t < seconds[name]) seconds[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+void figure(const char* name, double value, double target) {
+  std::printf("figure %s %.0f %.0f %s\n", name, value, target, value >= target ? "pass" : "short");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  // Real time per line is in nanoseconds.
+  const double line_ns = collector.seconds["BM_make_str_line"];
+  figure("hangul.make_str_syllables_per_second", kSyllablesPerLine * 1e9 / line_ns, 3000000);
+  benchmark::Shutdown();
+  return 0;
+}
