@@ -199,14 +199,16 @@ std::uint8_t load_picture(const char* name, std::uint8_t index) {
   if (handle < 0) return kPictureNoFile;
   // Bytes a short file does not hold read as 0.
   std::uint8_t header[kHeaderBytes] = {};
-  pc::raw_read(handle, header, sizeof header);
+  const std::size_t header_read = bytes_read(pc::raw_read(handle, header, sizeof header));
   std::uint8_t status = kPictureDrawn;
   std::uint8_t head[kRecordHeadBytes] = {};
   std::uint8_t* coded = nullptr;
   std::size_t coded_length = 0;
   if (std::memcmp(header, kIdentification, sizeof kIdentification) != 0) {
     status = kPictureNotPicture;
-  } else if (index >= header[kCountAt] || index >= kMaxPictures) {
+  } else if (index >= header[kCountAt] || index >= kMaxPictures ||
+             header_read < kOffsetsAt + 4 * (index + 1u)) {
+    // An offset that the file does not hold names no record.
     status = kPictureNoIndex;
   } else {
     const std::uint8_t* entry = header + kOffsetsAt + 4 * index;
