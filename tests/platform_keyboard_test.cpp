@@ -1,0 +1,154 @@
+// The keyboard controller, the BIOS keyboard handler and its buffer, the read-key service.
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+std::vector<std::uint8_t> g_bytes;
+
+void recording_handler() {
+  g_bytes.push_back(pc::inportb(0x60));
+  pc::outportb(0x20, 0x20);
+}
+
+class KeyboardTest : public MachineTest {
+ protected:
+  void SetUp() override { g_bytes.clear(); }
+  // Every key code waiting in the BIOS buffer, removed.
+  std::vector<std::uint16_t> drain() {
+    std::vector<std::uint16_t> codes;
+    while (pc::bios_key_waiting()) codes.push_back(pc::bios_read_key());
+    return codes;
+  }
+};
+
+TEST_F(KeyboardTest, KeysBecomeSetOneScanCodeBytes) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"a", {0x1E, 0x9E}},
+      {"Enter", {0x1C, 0x9C}},
+      {"Left", {0xE0, 0x4B, 0xE0, 0xCB}},
+      {"Down", {0xE0, 0x50, 0xE0, 0xD0}},
+      {"A", {0x2A, 0x1E, 0x9E, 0xAA}},
+      {"F10", {0x44, 0xC4}},
+  };
+  pc::setvect(9, recording_handler);
+  for (const auto& c : cases) {
+    g_bytes.clear();
+    type(c.name);
+    advance_ms(1);
+    EXPECT_EQ(g_bytes, c.bytes) << c.name;
+  }
+}
+
+TEST_F(KeyboardTest, BiosStoresScanAndCharacterCodes) {
+  const struct {
+    const char* name;
+    std::uint16_t code;
+  } cases[] = {
+      {"a", 0x1E61},     {"A", 0x1E41},    {"1", 0x0231},     {"!", 0x0221},
+      {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Space", 0x3920}, {"Backspace", 0x0E08},
+      {"Tab", 0x0F09},   {"Left", 0x4B00}, {"Right", 0x4D00}, {"Up", 0x4800},
+      {"Down", 0x5000},  {"F1", 0x3B00},   {"F10", 0x4400},   {"?", 0x353F},
+  };
+  for (const auto& c : cases) {
+    type(c.name);
+    EXPECT_EQ(drain(), std::vector<std::uint16_t>{c.code}) << c.name;
+  }
+}
+
+TEST_F(KeyboardTest, ShiftStateFollowsTheShiftKeys) {
+  press(0x2A);
+  type("b");
+  release(0x2A);
+  type("b");
+  press(0x1D);  // ctrl
+  type("c");
+  release(0x1D);
+  EXPECT_EQ(drain(), (std::vector<std::uint16_t>{0x3042, 0x3062, 0x2E03}));
+}
+
+TEST_F(KeyboardTest, BufferHoldsFifteenKeysAndDropsTheRest) {
+  type_text("abcdefghijklmnopq");
+  const auto codes = drain();
+  ASSERT_EQ(codes.size(), 15u);
+  EXPECT_EQ(codes.front(), 0x1E61);
+  EXPECT_EQ(codes.back() & 0xFF, 'o');
+  EXPECT_EQ(pc::bda_read16(0x1A), pc::bda_read16(0x1C));
+}
+
+TEST_F(KeyboardTest, StoringTheHeadIntoTheTailDiscardsWaitingKeys) {
+  type_text("xy");
+  EXPECT_TRUE(pc::bios_key_waiting());
+  EXPECT_TRUE(pc::bios_key_waiting());  // waiting leaves the key there
+  pc::bda_write16(0x1C, pc::bda_read16(0x1A));
+  EXPECT_FALSE(pc::bios_key_waiting());
+}
+
+TEST_F(KeyboardTest, AHeldKeyRepeatsUntilReleased) {
+  press("z");
+  advance_ms(1000);
+  release("z");
+  advance_ms(1000);
+  // The press, then 500 ms of delay and 10.9 a second.
+  const auto codes = drain();
+  EXPECT_EQ(codes.size(), 1u + 1u + 5u);
+  for (std::uint16_t c : codes) EXPECT_EQ(c, 0x2C7A);
+}
+
+TEST_F(KeyboardTest, ReadKeyWaitsThroughTheHost) {
+  type_on_wait({"q", "Enter"});
+  EXPECT_EQ(pc::bios_read_key(), 0x1071);
+  EXPECT_EQ(pc::bios_read_key(), 0x1C0D);
+  EXPECT_THROW(pc::bios_read_key(), pc::NoKeysLeft);
+}
+
+TEST_F(KeyboardTest, ReadKeyJumpsToATimedKey) {
+  at_ms(700, [this] { type("x"); });
+  EXPECT_EQ(pc::bios_read_key(), 0x2D78);
+  EXPECT_EQ(now_ms(), 700u);
+}
+
+TEST_F(KeyboardTest, ReadKeyWaitsWithInterruptsEnabledAndRestoresTheFlag) {
+  pc::disable();
+  at_ms(100, [this] { type("k"); });
+  EXPECT_EQ(pc::bios_read_key(), 0x256B);
+  EXPECT_FALSE(pc::interrupts_enabled());
+}
+
+TEST_F(KeyboardTest, KeyNames) {
+  const struct {
+    const char* name;
+    bool known;
+    pc::Key key;
+  } cases[] = {
+      {"Enter", true, {0x1C}},
+      {"Esc", true, {0x01}},
+      {"F1", true, {0x3B}},
+      {"F10", true, {0x44}},
+      {"F11", false, {}},
+      {"F0", false, {}},
+      {"F", true, {0x21, false, true}},
+      {"~", true, {0x29, false, true}},
+      {"enter", false, {}},
+      {"", false, {}},
+      {"ab", false, {}},
+      {"\x7F", false, {}},
+  };
+  for (const auto& c : cases) {
+    pc::Key k;
+    EXPECT_EQ(pc::key_for_name(c.name, k), c.known) << c.name;
+    if (c.known) {
+      EXPECT_EQ(k, c.key) << c.name;
+    }
+  }
+}
+
+}  // namespace
