@@ -128,11 +128,12 @@ void read_pixels(int handle, std::uint8_t* block) {
   if (size > 0) pc::raw_read(handle, block + kBlockHeader, size);
 }
 
-// A header read into a zeroed buffer, so that a short file reads as zeros.
-bool read_header(int handle, std::uint8_t* header, std::size_t size, const char* id) {
+// Reads the header into a zeroed buffer; the number of bytes the file held, or -1 when it does
+// not begin with the identification.
+long read_header(int handle, std::uint8_t* header, std::size_t size, const char* id) {
   std::memset(header, 0, size);
-  pc::raw_read(handle, header, size);
-  return std::memcmp(header, id, 16) == 0;
+  const long got = pc::raw_read(handle, header, size);
+  return std::memcmp(header, id, 16) == 0 ? got : -1;
 }
 
 std::uint8_t closing(int handle, std::uint8_t status) {
@@ -289,8 +290,11 @@ std::uint8_t load_image_file(const char* name, std::uint8_t** block, std::uint16
   const int handle = pc::raw_open(name);
   if (handle < 0) return kImageNoFile;
   std::uint8_t header[kImageHeader];
-  if (!read_header(handle, header, sizeof header, kImageId)) return closing(handle, kImageNotImage);
+  const long got = read_header(handle, header, sizeof header, kImageId);
+  if (got < 0) return closing(handle, kImageNotImage);
   if (index >= header[17] || index >= kImageSlots) return closing(handle, kImageNoIndex);
+  // A table cut off before the entry: the image is not in the file.
+  if (got < static_cast<long>(18 + 4 * (index + 1))) return closing(handle, kImageNoIndex);
   const std::uint32_t offset = le32(header + 18 + 4 * index);
   std::uint8_t size[4];
   // A record whose size lies past the end of the file is not in the file.
@@ -313,24 +317,28 @@ std::uint8_t load_icon_file(const char* name, std::uint8_t** icons, std::uint16_
   const int handle = pc::raw_open(name);
   if (handle < 0) return kImageNoFile;
   std::uint8_t header[kIconHeader];
-  if (!read_header(handle, header, sizeof header, kIconId)) return closing(handle, kImageNotImage);
-  if (long{first} + number > header[17]) return closing(handle, kImageNoIndex);
+  const long got = read_header(handle, header, sizeof header, kIconId);
+  if (got < 0) return closing(handle, kImageNotImage);
+  // Counted in full, so that first + number cannot wrap; a header cut off holds no icons.
+  if (long{first} + number > header[17] || got < static_cast<long>(kIconHeader)) {
+    return closing(handle, kImageNoIndex);
+  }
   const long w = le16(header + 18);
   const long h = le16(header + 20);
   if (!fits_block(w, h)) return closing(handle, kImageNoIndex);
   // Every block first, so that a shortage leaves the array as it was.
-  std::uint8_t* got[256];
+  std::uint8_t* blocks[256];
   for (unsigned i = 0; i < number; ++i) {
-    got[i] = new_block(w, h);
-    if (got[i] == nullptr) {
-      for (unsigned j = 0; j < i; ++j) pc::far_free(got[j]);
+    blocks[i] = new_block(w, h);
+    if (blocks[i] == nullptr) {
+      for (unsigned j = 0; j < i; ++j) pc::far_free(blocks[j]);
       return closing(handle, kImageNoMemory);
     }
   }
   pc::raw_seek(handle, static_cast<long>(kIconHeader + first * w * h));
   for (unsigned i = 0; i < number; ++i) {
-    read_pixels(handle, got[i]);
-    icons[i] = got[i];
+    read_pixels(handle, blocks[i]);
+    icons[i] = blocks[i];
   }
   return closing(handle, kImageLoaded);
 }
