@@ -58,6 +58,19 @@ void write_pictures(const std::string& path, const std::vector<std::uint8_t>& co
   write_bytes(path, header("Tessera Picture", records));
 }
 
+void write_striped_pictures(const std::string& path, const std::vector<std::uint8_t>& bases) {
+  std::vector<std::string> records;
+  for (std::uint8_t base : bases) {
+    std::string record;
+    put16(record, 0);
+    record.push_back(0);  // raw
+    record.push_back(0);  // no palette
+    for (int row = 0; row < 200; ++row) record.append(320, static_cast<char>(base + row % 8));
+    records.push_back(record);
+  }
+  write_bytes(path, header("Tessera Picture", records));
+}
+
 void write_images(const std::string& path, const std::vector<Sprite>& sprites) {
   std::vector<std::string> records;
   for (const Sprite& s : sprites) {
@@ -88,14 +101,18 @@ std::string riddles(int n, char right) {
 void write_game_data(const std::string& dir, const std::string& riddle_text) {
   write_fonts(dir);
   write_bytes(dir + "/pass.dat", riddle_text);
-  for (const char* name :
-       {"gamelogo", "menu", "back", "ma", "stone", "oung", "princess", "larst2"}) {
-    write_pictures(dir + "/" + name + ".gpg", {1});
-  }
+  const struct {
+    const char* name;
+    std::uint8_t colour;
+  } pictures[] = {{"gamelogo", kLogoColour},     {"menu", kMenuColour},
+                  {"back", kBackColour},         {"ma", kMaColour},
+                  {"stone", kStoneColour},       {"oung", kOungColour},
+                  {"princess", kPrincessColour}, {"larst2", kLarstColour}};
+  for (const auto& p : pictures) write_pictures(dir + "/" + p.name + ".gpg", {p.colour});
   write_pictures(dir + "/main2.gpg", {kPanelColour});
   write_pictures(dir + "/ok.gpg", {kOkColour});
   write_pictures(dir + "/the_end.gpg", {kEndColour});
-  write_pictures(dir + "/end.gpg", {2, 3});
+  write_striped_pictures(dir + "/end.gpg", {kCreditsColour, kCreditsColour + 8});
   std::vector<std::uint8_t> backgrounds;
   for (int s = 0; s < 12; ++s) backgrounds.push_back(screen_colour(s));
   write_pictures(dir + "/gamback.gpg", backgrounds);

@@ -1,0 +1,175 @@
+// The whole game in one run: the adventure's encounters at their places, the time between them
+// as the sum of the waits, the wizard, the freeing, the credits and the end of the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/adventure.h"
+#include "game/frame.h"
+#include "game/riddle.h"
+#include "tests/support/game_fixture_data.h"
+
+namespace {
+
+struct Place {
+  int screen;
+  int x;
+};
+
+// Where the hero meets the 37 monsters and the wizard's 8 riddles.
+std::vector<Place> encounter_places() {
+  const std::vector<std::vector<int>> by_screen = {
+      {},
+      {70, 120, 170},
+      {40, 55, 80, 140},
+      {35, 80, 140, 170},
+      {30, 50, 70, 100, 130, 170},
+      {25, 50, 100, 120, 170},
+      {30, 60, 120, 150},
+      {40, 50, 100, 140},
+      {30, 50, 70, 110, 140, 150, 170},
+      {},
+      {20, 40, 60, 80, 100, 120, 140, 160},
+  };
+  std::vector<Place> out;
+  for (int s = 0; s < static_cast<int>(by_screen.size()); ++s) {
+    for (int x : by_screen[s]) out.push_back({s, x});
+  }
+  return out;
+}
+
+constexpr int kMonsters = 37;
+constexpr int kRiddles = 45;
+constexpr std::uint64_t kStepMs = 200;
+constexpr std::uint64_t kCaptionMs = 11 * 50;  // "괴물이 나타났다!!!" at 50 ms a character
+constexpr std::uint64_t kWizardComesMs = 800 + 500 + 2000;
+// The wizard's speech: 18, 22 and 18 characters at 260 ms each, then 1700 ms.
+constexpr std::uint64_t kSpeechMs = kWizardComesMs + (18 + 22 + 18) * 260 + 1700;
+constexpr std::uint64_t kApprovalMs = 3000;  // after pattern 1 of a right answer
+
+int steps(const Place& p) {
+  return p.screen * 54 + p.x / 5;
+}
+
+// Typing "Q<n>" at 40 ms a character.
+std::uint64_t question_ms(int riddle) {
+  return 40 * (1 + std::to_string(riddle).size());
+}
+
+class Adventure : public GameTest {
+ protected:
+  void SetUp() override {
+    write_file("pass.dat", fixture::riddles(kRiddles, '1'));
+    keys({"Space", "Space"});  // the menu, the introduction
+    for (int i = 0; i < kRiddles; ++i) keys({"Enter"});
+    keys({"Space"});  // the menu after the credits
+    sample(0);
+  }
+  // Every 100 ms: the screen while the credits run (the background's colour at the top left).
+  void sample(std::uint64_t ms) {
+    at_ms(ms, [this, ms] {
+      if (screen()[0] == fixture::kLarstColour) {
+        std::vector<std::uint8_t> s(screen(), screen() + 64000);
+        if (credits.empty() || credits.back() != s) credits.push_back(std::move(s));
+      }
+      sample(ms + 100);
+    });
+  }
+  // Start of each riddle's first pattern 2 and end of each right answer's pattern 1.
+  void riddle_times(std::vector<std::uint64_t>& starts, std::vector<std::uint64_t>& approved) {
+    const std::vector<Tone> t = tones();
+    bool in_riddle = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (!in_riddle && t[i].hz == 300) {
+        starts.push_back(t[i].us);
+        in_riddle = true;
+      }
+      if (in_riddle && t[i].hz == 130 && i + 1 < t.size()) {
+        approved.push_back(t[i + 1].us);
+        in_riddle = false;
+      }
+    }
+  }
+  std::vector<std::vector<std::uint8_t>> credits;
+};
+
+// The hero's left edge and top row in a recorded screen, below the riddle panel; -1 when absent.
+Place hero(const GameTest::Wait& w, int& top) {
+  top = -1;
+  for (int x = 0; x < 320; ++x) {
+    const std::uint8_t c = w.at(x, 140);
+    if (c == fixture::kHeroColour || c == fixture::kHeroColour + 1) {
+      for (int y = 131; y < 200; ++y) {
+        if (w.at(x, y) == c) {
+          top = y;
+          break;
+        }
+      }
+      return {w.at(310, 190) - fixture::screen_colour(0), x};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
+  EXPECT_EQ(run(game::main), 0);
+  ASSERT_EQ(waits.size(), 2u + kRiddles + 1);
+  EXPECT_EQ(host().key_waits_left(), 0u);
+  EXPECT_TRUE(stdout_text().empty());
+  EXPECT_EQ(machine().video_mode(), 3);
+
+  // The introduction on screen 0, before the hero is drawn.
+  int top = 0;
+  EXPECT_EQ(hero(waits[1], top).x, -1);
+  EXPECT_EQ(waits[1].at(5, 1), 144);
+  EXPECT_EQ(waits[1].at(310, 190), fixture::screen_colour(0));
+
+  // Every riddle where the table puts it, the monster 70 pixels ahead.
+  const std::vector<Place> places = encounter_places();
+  ASSERT_EQ(places.size(), static_cast<std::size_t>(kRiddles));
+  for (int i = 0; i < kRiddles; ++i) {
+    SCOPED_TRACE(i);
+    const Wait& w = waits[2 + i];
+    const Place at = hero(w, top);
+    EXPECT_EQ(at.screen, places[i].screen);
+    EXPECT_EQ(at.x, places[i].x);
+    EXPECT_EQ(top, (places[i].x / 5) % 2 == 1 ? (places[i].x == 5 ? 132 : 135) : 132);
+    if (i < kMonsters) {
+      EXPECT_EQ(w.at(places[i].x + 70 + 5, 140), fixture::monster_colour(game::cch[i]));
+    }
+  }
+
+  // Between two riddles: the approval, the steps, the monster's caption and pause (or the
+  // wizard's coming, and his speech at x = 5 of screen 10), and the question typed.
+  std::vector<std::uint64_t> starts;
+  std::vector<std::uint64_t> approved;
+  riddle_times(starts, approved);
+  ASSERT_GE(starts.size(), static_cast<std::size_t>(kRiddles));
+  ASSERT_GE(approved.size(), static_cast<std::size_t>(kRiddles));
+  for (int i = 0; i + 1 < kRiddles; ++i) {
+    SCOPED_TRACE(i);
+    std::uint64_t expected =
+        kApprovalMs + (steps(places[i + 1]) - steps(places[i])) * kStepMs + question_ms(i + 2);
+    if (i + 1 < kMonsters) {
+      expected += kCaptionMs + 1900;
+    } else {
+      expected += kWizardComesMs;
+      if (i + 1 == kMonsters) expected += kSpeechMs;
+    }
+    EXPECT_NEAR(static_cast<double>(starts[i + 1] - approved[i]), expected * 1000.0, 500.0);
+  }
+
+  // The credits: two pictures, 39 frames rising from the bottom and 39 rising on.
+  EXPECT_EQ(credits.size(), 2u * 78);
+
+  // After the last menu the hero walks screen 11 from x = 55 to 270, then the program ends.
+  std::uint64_t text_mode = 0;
+  for (const std::string& line : trace_lines()) {
+    if (line.ends_with("mode 0x03")) text_mode = std::stoull(line);
+  }
+  EXPECT_EQ(waits.back().at(0, 0), fixture::kMenuColour);
+  EXPECT_NEAR(static_cast<double>(text_mode - waits.back().us), 44 * kStepMs * 1000.0, 1000.0);
+}
+
+}  // namespace
