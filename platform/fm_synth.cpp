@@ -12,18 +12,20 @@
 namespace pc {
 namespace {
 
-constexpr unsigned kEnvMax = 511;    // 9-bit attenuation, about 96 dB
-constexpr unsigned kMuted = 0x1000;  // a log attenuation that always gives 0
-constexpr unsigned kNoWave = 0x1FFF;
-constexpr unsigned kNegative = 0x8000;
-constexpr unsigned kPowSize = 4096;  // past 12 * 256 every amplitude is 0
-constexpr unsigned kChunk = 64;      // tremolo steps every 64 samples, vibrato every 1024
+constexpr unsigned kEnvMax = 511;          // 9-bit attenuation, about 96 dB
+constexpr unsigned kMuted = kEnvMax << 3;  // a log attenuation that always gives 0
+constexpr unsigned kNoWave = 0xF00;        // a log magnitude that always gives 0
+constexpr unsigned kNegative = 0x2000;     // wave entries of the lower half index the negated half
+constexpr unsigned kPowHalf = 0x2000;      // past 13 * 256 every amplitude is 0
+constexpr unsigned kChunk = 64;            // tremolo steps every 64 samples, vibrato every 1024
 
 enum : std::uint8_t { kAttack, kDecay, kSustain, kRelease };
 
+// A wave entry plus an operator's log attenuation indexes pow directly: no sign test, no clamp
+// (log magnitudes stay below 0xF00 and attenuations below 0x1000).
 struct Tables {
-  std::uint16_t wave[4][1024];  // log magnitude, kNegative for the lower half
-  std::int16_t pow[kPowSize];
+  std::uint16_t wave[4][1024];
+  std::int16_t pow[2 * kPowHalf];
 
   Tables() {
     std::uint16_t logsin[256];
@@ -41,11 +43,14 @@ struct Tables {
       wave[2][i] = mirrored;
       wave[3][i] = (i & 256) ? kNoWave : rising;
     }
-    for (unsigned a = 0; a < kPowSize; ++a) {
+    for (unsigned a = 0; a < kPowHalf; ++a) {
       unsigned m = a & 255;
       unsigned mant =
           static_cast<unsigned>(std::lround((std::exp2((255 - m) / 256.0) - 1.0) * 1024.0));
-      pow[a] = static_cast<std::int16_t>(((mant + 1024) << 1) >> (a >> 8));
+      unsigned shift = a >> 8;
+      std::int16_t v = static_cast<std::int16_t>(shift > 15 ? 0 : ((mant + 1024) << 1) >> shift);
+      pow[a] = v;
+      pow[kPowHalf + a] = static_cast<std::int16_t>(-v);
     }
   }
 };
@@ -117,10 +122,7 @@ constexpr std::uint8_t kDrumBit[18] = {0, 0, 0, 0,    0,    0,    0,    0,    0,
 
 inline std::int32_t op_out(const std::int16_t* pow, const std::uint16_t* wave, std::uint32_t index,
                            std::uint32_t att8) {
-  std::uint32_t w = wave[index & 1023];
-  std::uint32_t a = std::min<std::uint32_t>((w & 0x7FFF) + att8, kPowSize - 1);
-  std::int32_t v = pow[a];
-  return (w & kNegative) ? -v : v;
+  return pow[wave[index & 1023] + att8];
 }
 
 inline bool silent(const Op& o) {
@@ -359,53 +361,121 @@ struct FmSynth::State {
     }
   }
 
-  void render_channel(int c, std::int32_t* mix, std::uint32_t n);
+  // The two-operator channels from first to last - 1.
+  void render_melodic(int first, int last, std::int32_t* mix, std::uint32_t n);
   void render_rhythm(std::int32_t* mix, std::uint32_t n);
 };
 
-void FmSynth::State::render_channel(int c, std::int32_t* mix, std::uint32_t n) {
-  Op& m = op[modulator_of(c)];
-  Op& k = op[modulator_of(c) + 3];
-  const Channel& chan = ch[c];
-  bool quiet = chan.additive ? silent(m) && silent(k) : silent(k);
-  if (quiet) {
-    // Nothing can be heard, but phases and envelopes still run.
-    eg_run(m, n);
-    eg_run(k, n);
-    m.phase += m.inc * n;
-    k.phase += k.inc * n;
-    return;
+namespace {
+
+// One channel's two operators while their envelopes stand still. Connection and feedback are
+// masks rather than branches so that channels can run side by side.
+struct Lane {
+  const std::uint16_t* mw;
+  const std::uint16_t* kw;
+  std::uint32_t mp, kp, minc, kinc, matt, katt;
+  std::int32_t o1, o0;
+  std::uint32_t fb_shift;
+  std::int32_t fb_mask, fm_mask, add_mask;
+};
+
+// Several channels a sample: each one's feedback makes a chain from sample to sample, and
+// interleaving the chains keeps the processor busy.
+template <int L>
+void run_lanes(const std::int16_t* pow, Lane* lanes, std::int32_t* mix, std::uint32_t n) {
+  Lane l[L];
+  for (int j = 0; j < L; ++j) l[j] = lanes[j];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::int32_t sum = 0;
+#pragma GCC unroll 3
+    for (int j = 0; j < L; ++j) {
+      Lane& a = l[j];
+      std::int32_t mod = ((a.o1 + a.o0) >> a.fb_shift) & a.fb_mask;
+      a.o0 = a.o1;
+      a.o1 = op_out(pow, a.mw, (a.mp >> 9) + static_cast<std::uint32_t>(mod), a.matt);
+      std::uint32_t pm = static_cast<std::uint32_t>(a.o1 & a.fm_mask);
+      sum += op_out(pow, a.kw, (a.kp >> 9) + pm, a.katt) + (a.o1 & a.add_mask);
+      a.mp += a.minc;
+      a.kp += a.kinc;
+    }
+    mix[i] += sum;
+  }
+  for (int j = 0; j < L; ++j) lanes[j] = l[j];
+}
+
+constexpr void (*kRunLanes[4])(const std::int16_t*, Lane*, std::int32_t*, std::uint32_t) = {
+    nullptr, run_lanes<1>, run_lanes<2>, run_lanes<3>};
+
+// Samples from cnt to the next one at which the operator's envelope may step.
+inline std::uint32_t until_eg(const Op& o, std::uint32_t cnt) {
+  if (!o.eg_on) return UINT32_MAX;
+  return 1 + ((o.eg_mask + 1 - ((cnt + 1) & o.eg_mask)) & o.eg_mask);
+}
+
+}  // namespace
+
+void FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std::uint32_t n) {
+  int active[9];
+  int count = 0;
+  for (int c = first; c < last; ++c) {
+    Op& m = op[modulator_of(c)];
+    Op& k = op[modulator_of(c) + 3];
+    if (ch[c].additive ? silent(m) && silent(k) : silent(k)) {
+      // Nothing can be heard, but phases and envelopes still run.
+      eg_run(m, n);
+      eg_run(k, n);
+      m.phase += m.inc * n;
+      k.phase += k.inc * n;
+    } else {
+      active[count++] = c;
+    }
   }
   const std::int16_t* pow = tables().pow;
-  const std::uint16_t* mw = wave_of(m);
-  const std::uint16_t* kw = wave_of(k);
-  std::uint32_t mp = m.phase, kp = k.phase;
-  const std::uint32_t minc = m.inc, kinc = k.inc;
-  std::int32_t mo = m.out, mprev = m.prev;
-  const unsigned fb_shift = 9 - chan.fb;
-  const bool fb = chan.fb != 0;
-  const bool additive = chan.additive;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t cnt = counter + i;
-    if (m.eg_on && (cnt & m.eg_mask) == 0) eg_step(m, cnt);
-    if (k.eg_on && (cnt & k.eg_mask) == 0) eg_step(k, cnt);
-    std::int32_t mod = fb ? (mo + mprev) >> fb_shift : 0;
-    mprev = mo;
-    mo = op_out(pow, mw, (mp >> 9) + static_cast<std::uint32_t>(mod), m.att8);
-    std::int32_t o;
-    if (additive) {
-      o = mo + op_out(pow, kw, kp >> 9, k.att8);
-    } else {
-      o = op_out(pow, kw, (kp >> 9) + static_cast<std::uint32_t>(mo), k.att8);
+  for (int g = 0; g < count; g += 3) {
+    int lanes = std::min(3, count - g);
+    Op* ops[6];
+    Lane lane[3];
+    for (int j = 0; j < lanes; ++j) {
+      int c = active[g + j];
+      ops[2 * j] = &op[modulator_of(c)];
+      ops[2 * j + 1] = &op[modulator_of(c) + 3];
+      const Channel& k = ch[c];
+      Lane& a = lane[j];
+      a.mw = wave_of(*ops[2 * j]);
+      a.kw = wave_of(*ops[2 * j + 1]);
+      a.mp = ops[2 * j]->phase;
+      a.kp = ops[2 * j + 1]->phase;
+      a.minc = ops[2 * j]->inc;
+      a.kinc = ops[2 * j + 1]->inc;
+      a.o1 = ops[2 * j]->out;
+      a.o0 = ops[2 * j]->prev;
+      a.fb_shift = 9 - k.fb;
+      a.fb_mask = k.fb ? -1 : 0;
+      a.fm_mask = k.additive ? 0 : -1;
+      a.add_mask = k.additive ? -1 : 0;
     }
-    mix[i] += o;
-    mp += minc;
-    kp += kinc;
+    for (std::uint32_t i = 0; i < n;) {
+      std::uint32_t cnt = counter + i;
+      std::uint32_t len = n - i;
+      for (int j = 0; j < 2 * lanes; ++j) {
+        Op& o = *ops[j];
+        if (o.eg_on && (cnt & o.eg_mask) == 0) eg_step(o, cnt);
+        len = std::min(len, until_eg(o, cnt));
+      }
+      for (int j = 0; j < lanes; ++j) {
+        lane[j].matt = ops[2 * j]->att8;
+        lane[j].katt = ops[2 * j + 1]->att8;
+      }
+      kRunLanes[lanes](pow, lane, mix + i, len);
+      i += len;
+    }
+    for (int j = 0; j < lanes; ++j) {
+      ops[2 * j]->phase = lane[j].mp;
+      ops[2 * j + 1]->phase = lane[j].kp;
+      ops[2 * j]->out = lane[j].o1;
+      ops[2 * j]->prev = lane[j].o0;
+    }
   }
-  m.phase = mp;
-  k.phase = kp;
-  m.out = mo;
-  m.prev = mprev;
 }
 
 void FmSynth::State::render_rhythm(std::int32_t* mix, std::uint32_t n) {
@@ -478,10 +548,7 @@ void FmSynth::generate(std::int16_t* out, std::size_t count) {
     std::uint32_t n = count < room ? static_cast<std::uint32_t>(count) : room;
     s.begin_chunk();
     std::memset(mix, 0, sizeof mix);
-    for (int c = 0; c < 9; ++c) {
-      if (s.rhythm && c >= 6) break;
-      s.render_channel(c, mix, n);
-    }
+    s.render_melodic(0, s.rhythm ? 6 : 9, mix, n);
     if (s.rhythm) s.render_rhythm(mix, n);
     for (std::uint32_t i = 0; i < n; ++i) {
       out[i] = static_cast<std::int16_t>(std::clamp(mix[i], -32768, 32767));
