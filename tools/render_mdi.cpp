@@ -1,0 +1,77 @@
+// render-mdi SONG.mdi OUT.wav [SECONDS]: plays a music file through the library's player on the
+// virtual machine and writes what its FM chip sounds like, so a musician can hear a file without
+// playing the game. Loops are heard as the game plays them.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lib/midi.h"
+#include "platform/fm_synth.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/machine.h"
+
+namespace {
+
+void put(std::ofstream& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return false;
+  const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  put(out, 36 + data, 4);
+  out.write("WAVEfmt ", 8);
+  put(out, 16, 4);
+  put(out, 1, 2);  // PCM
+  put(out, 1, 2);  // mono
+  put(out, pc::kFmSampleRate, 4);
+  put(out, pc::kFmSampleRate * 2, 4);
+  put(out, 2, 2);
+  put(out, 16, 2);
+  out.write("data", 4);
+  put(out, data, 4);
+  for (std::int16_t s : samples) put(out, static_cast<std::uint16_t>(s), 2);
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: render-mdi SONG.mdi OUT.wav [SECONDS]\n");
+    return 2;
+  }
+  const double seconds = argc == 4 ? std::atof(argv[3]) : 60.0;
+  if (!(seconds > 0) || seconds > 3600) {
+    std::fprintf(stderr, "render-mdi: SECONDS must be above 0 and at most 3600\n");
+    return 2;
+  }
+  pc::VirtualHost host(pc::VirtualHost::Options{.audio = true});
+  pc::Machine machine(host);
+  tessera::init_midi();
+  const std::uint8_t result = tessera::play_midi(argv[1]);
+  if (result != 0) {
+    std::fprintf(stderr, "render-mdi: %s: %s\n", argv[1],
+                 result == 2   ? "cannot open"
+                 : result == 3 ? "no memory"
+                               : "no timer");
+    return 1;
+  }
+  machine.advance(pc::MachineTime::from_us(static_cast<std::uint64_t>(seconds * 1e6)));
+  tessera::close_midi();
+  machine.advance(pc::MachineTime::from_ms(500));  // the release tails
+  machine.sync_audio();
+  if (!write_wav(argv[2], host.samples())) {
+    std::fprintf(stderr, "render-mdi: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("%s: %.1f s, %zu samples at %u Hz\n", argv[2],
+              static_cast<double>(host.samples().size()) / pc::kFmSampleRate, host.samples().size(),
+              pc::kFmSampleRate);
+  return 0;
+}
