@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "lib/johab.h"
@@ -126,6 +128,24 @@ TEST(JohabLiteral, IsAZeroTerminatedByteStringAtCompileTime) {
 TEST(JohabLiteral, SameTextSameStorage) {
   EXPECT_EQ(static_cast<const void*>(JOHAB("수수께끼의 성")),
             static_cast<const void*>(JOHAB("수수께끼의 성")));
+}
+
+// Compiles one line with the system's compiler; true when it compiles.
+bool compiles(const std::string& line) {
+  const std::string dir = ::testing::TempDir();
+  const std::string file = dir + "johab_literal_check.cpp";
+  std::ofstream(file) << "#include \"lib/johab.h\"\n" << line << "\n";
+  const std::string command =
+      "c++ -std=c++20 -fsyntax-only -I" RC_SOURCE_DIR " " + file + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(JohabLiteral, ACharacterWithoutACodeDoesNotCompile) {
+  if (std::system("c++ --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no compiler";
+  EXPECT_TRUE(compiles("const char* s = JOHAB(\"괴물이 나타났다!!!\");"));
+  EXPECT_FALSE(compiles("const char* s = JOHAB(\"괴물이 나타났다…\");"));
+  EXPECT_FALSE(compiles("const char* s = JOHAB(\"漢字\");"));
+  EXPECT_FALSE(compiles("const char* s = JOHAB(\"\\xEA\\xB0\");"));
 }
 
 // What a literal may not hold: each of these stops the build when written in JOHAB("...").
