@@ -1,6 +1,7 @@
 // The compile-time converter against the system's own JOHAB conversion.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,11 +134,13 @@ TEST(JohabLiteral, SameTextSameStorage) {
 // Compiles one line with the system's compiler; true when it compiles.
 bool compiles(const std::string& line) {
   const std::string dir = ::testing::TempDir();
-  const std::string file = dir + "johab_literal_check.cpp";
+  const std::string file = dir + "johab_literal_" + std::to_string(getpid()) + ".cpp";
   std::ofstream(file) << "#include \"lib/johab.h\"\n" << line << "\n";
   const std::string command =
       "c++ -std=c++20 -fsyntax-only -I" RC_SOURCE_DIR " " + file + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  const bool ok = std::system(command.c_str()) == 0;
+  std::remove(file.c_str());
+  return ok;
 }
 
 TEST(JohabLiteral, ACharacterWithoutACodeDoesNotCompile) {
