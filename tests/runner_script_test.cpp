@@ -1,0 +1,254 @@
+// The headless runner: its script language and its runs of a small program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/host/virtual/runner.h"
+#include "platform/process.h"
+#include "platform/speaker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(RunnerScript, ParsesCommandsKeysAndComments) {
+  std::vector<pc::ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(
+      pc::parse_script("# a comment\n"
+                       "key Enter\n"
+                       "  shot title   # after a command\n"
+                       "\n"
+                       "at 1500 key Left\n"
+                       "at 20 shot mid\n"
+                       "key #\n"
+                       "key A\r\n",
+                       commands, error))
+      << error;
+  ASSERT_EQ(commands.size(), 6u);
+  EXPECT_EQ(commands[0].kind, pc::ScriptCommand::Kind::key);
+  EXPECT_EQ(commands[0].key, (pc::Key{0x1C}));
+  EXPECT_EQ(commands[1].name, "title");
+  EXPECT_EQ(commands[1].line, 3);
+  EXPECT_TRUE(commands[2].timed);
+  EXPECT_EQ(commands[2].ms, 1500u);
+  EXPECT_EQ(commands[2].key, (pc::Key{0x4B, true}));
+  EXPECT_EQ(commands[3].kind, pc::ScriptCommand::Kind::shot);
+  EXPECT_EQ(commands[4].key, (pc::Key{0x04, false, true}));
+  EXPECT_EQ(commands[5].key, (pc::Key{0x1E, false, true}));
+}
+
+TEST(RunnerScript, BadLinesAreReportedWithTheirNumber) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"key Enter\njump 3\n", "script line 2: unknown command 'jump'"},
+      {"key Return\n", "script line 1: unknown key name 'Return'"},
+      {"\n\nkey\n", "script line 3: key needs a name"},
+      {"at key Enter\n", "script line 1: at needs milliseconds"},
+      {"at -5 key Enter\n", "script line 1: at needs milliseconds"},
+      {"at 5\n", "script line 1: at MS needs"},
+      {"at 5 wait\n", "script line 1: unknown command 'wait'"},
+      {"key a b\n", "script line 1: unexpected 'b'"},
+      {"shot a/b\n", "script line 1: a shot's name"},
+      {"key F11\n", "script line 1: unknown key name 'F11'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<pc::ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(pc::parse_script(c.text, commands, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  }
+}
+
+// Small programs for the runner to run.
+void echo_keys() {
+  pc::bios_set_video_mode(0x13);
+  for (;;) {
+    const char c = char(pc::bios_read_key() & 0xFF);
+    if (c == 'q') {
+      pc::bios_set_video_mode(3);
+      pc::write_stdout("bye\n");
+      pc::exit_process(7);
+    }
+    const char text[2] = {c, 0};
+    pc::write_stdout(text);
+  }
+}
+
+void returns_at_once() {
+  pc::write_stdout("done\n");
+}
+
+void waits_forever() {
+  for (;;) pc::delay(100);
+}
+
+// Counts the keys that arrive in the buffer while it waits, without reading them.
+void counts_typed_ahead() {
+  pc::delay(1000);
+  int waiting = 0;
+  while (pc::bios_key_waiting()) {
+    pc::bios_read_key();
+    ++waiting;
+  }
+  pc::write_stdout(std::to_string(waiting).c_str());
+  pc::sound(440);
+  pc::delay(10);
+  pc::nosound();
+  pc::exit_process(waiting);
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  RunnerTest() {
+    std::string pattern = (fs::temp_directory_path() / "rc-runner-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    fs::create_directory(dir_ / "data");
+  }
+  ~RunnerTest() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string script(const std::string& text) const {
+    std::ofstream(path("script.txt")) << text;
+    return path("script.txt");
+  }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+  Result run(std::vector<std::string> args, void (*entry)()) {
+    args.insert(args.begin(), "riddle-castle-headless");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = pc::run_headless(int(argv.size()), argv.data(), entry);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RunnerTest, KeysAreTypedAtKeyWaitsAndTheStatusIsTheProgramsOwn) {
+  const auto r = run({"--script", script("key h\nkey i\nkey q\n")}, echo_keys);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, "hibye\n");
+  EXPECT_EQ(r.err.rfind("game time: "), r.err.size() - std::string("game time: 0 ms\n").size());
+}
+
+TEST_F(RunnerTest, AProgramThatReturnsExitsWithZero) {
+  const auto r = run({}, returns_at_once);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "done\n");
+  EXPECT_EQ(r.err, "game time: 0 ms\n");
+}
+
+TEST_F(RunnerTest, RunningOutOfKeysExitsWithThree) {
+  const auto r = run({"--script", script("key a\n")}, echo_keys);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "a");
+  EXPECT_NE(r.err.find("waits for a key at 0 ms and the script has none left"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TimedKeysArriveWhateverTheProgramDoesAndWaitsJumpToThem) {
+  const auto r =
+      run({"--script", script("at 200 key a\nat 900 key b\nat 1500 key c\n")}, counts_typed_ahead);
+  EXPECT_EQ(r.status, 2);  // c came after the program looked
+  EXPECT_EQ(r.out, "2");
+  const auto timed = run({"--script", script("at 5000 key q\n")}, echo_keys);
+  EXPECT_EQ(timed.status, 7);
+  EXPECT_NE(timed.err.find("game time: 5000 ms"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TheLimitStopsTheProgramWith124) {
+  const auto r = run({"--limit", "2.5"}, waits_forever);
+  EXPECT_EQ(r.status, 124);
+  EXPECT_NE(r.err.find("game time: 2500 ms"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
+  const auto r = run(
+      {"--script", script("shot first\nkey x\nat 10 shot timed\nat 20 key q\n"), "--shots", path("shots"),
+       "--trace", path("trace.txt"), "--wav", path("out.wav"), "--data", path("data")},
+      echo_keys);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_TRUE(fs::exists(path("shots/first.png")));
+  EXPECT_TRUE(fs::exists(path("shots/timed.png")));
+  EXPECT_EQ(read(path("shots/first.png")).substr(1, 3), "PNG");
+  std::istringstream trace(read(path("trace.txt")));
+  std::vector<std::string> events;
+  std::uint64_t us, last = 0;
+  std::string event;
+  while (trace >> us && std::getline(trace, event)) {
+    events.push_back(event);
+    EXPECT_GE(us, last);
+    last = us;
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{" mode 0x13", " mode 0x03", " exit 7"}));
+  EXPECT_GE(last, 20000u);
+  const std::string wav = read(path("out.wav"));
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+}
+
+TEST_F(RunnerTest, TheSpeakerReachesTheTraceAndTheWav) {
+  const auto r = run({"--script", script("at 100 key a\n"), "--trace", path("trace.txt"), "--wav",
+                      path("out.wav")},
+                     counts_typed_ahead);
+  EXPECT_EQ(r.status, 1);
+  const std::string trace = read(path("trace.txt"));
+  EXPECT_NE(trace.find(" tone 440\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" tone off\n"), std::string::npos) << trace;
+  const std::string wav = read(path("out.wav"));
+  // 1.01 s of game time at 49716 samples a second, two bytes each.
+  EXPECT_NEAR(double(wav.size() - 44), 2.0 * 1.01 * 49716, 200.0);
+}
+
+TEST_F(RunnerTest, BadInputExitsWithTwoBeforeTheProgramStarts) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--script", "/nonexistent/script.txt"}, "cannot read the script"},
+      {{"--data", "/nonexistent/data"}, "no data directory"},
+      {{"--script", ""}, "--script needs a value"},
+      {{"--limit", "soon"}, "--limit takes seconds"},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--script", "@bad"}, "script line 2: unknown key name 'Return'"},
+  };
+  for (auto c : cases) {
+    for (auto& a : c.args) {
+      if (a == "@bad") a = script("key Enter\nkey Return\n");
+    }
+    const auto r = run(c.args, returns_at_once);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;  // the program never ran
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("game time:"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunnerTest, HelpDescribesTheCommandLine) {
+  const auto r = run({"--help"}, returns_at_once);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--limit SECONDS"), std::string::npos);
+}
+
+}  // namespace
