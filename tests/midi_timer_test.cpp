@@ -70,6 +70,12 @@ class TimerTest : public MidiTest {
     return (t.clocks + divisor / 2) / divisor;
   }
   std::uint32_t bios_ticks() const { return pc::bda_read32(kBiosTicks); }
+  // The service installed at that divisor, the routine due on the next tick.
+  void start_ticking(std::uint16_t divisor) {
+    clock_install();
+    set_clock_rate(divisor);
+    start_time_out(1);
+  }
 
   Script script;
   pc::InterruptHandler bios_vector = nullptr;
@@ -106,9 +112,7 @@ TEST_F(TimerTest, RightAfterInstallTheCountdownWrapsAndCallsNothing) {
 
 TEST_F(TimerTest, DivisorZeroChainsEveryTick) {
   script.ret = {1};
-  clock_install();
-  set_clock_rate(0);
-  start_time_out(1);
+  start_ticking(0);
   const auto before = bios_ticks();
   advance_ms(10000);
   // Called on every tick, and the BIOS clock saw every one of them.
@@ -120,9 +124,7 @@ TEST_F(TimerTest, DivisorZeroChainsEveryTick) {
 
 TEST_F(TimerTest, AFastTickChainsAtTheStandardAverageRate) {
   script.ret = {1};
-  clock_install();
-  set_clock_rate(1193);
-  start_time_out(1);
+  start_ticking(1193);
   while (script.calls.size() <= 65536) advance_ms(1000);
   const auto& c = script.calls;
   for (std::size_t i = 1000; i <= 65536; i += 1000) {
@@ -137,9 +139,7 @@ TEST_F(TimerTest, AFastTickChainsAtTheStandardAverageRate) {
 TEST_F(TimerTest, ARoutineThatOverranItsWaitIsCalledAgainAtOnce) {
   script.busy_ms = {35};  // three and a half ticks of 10 ms
   script.ret = {2, 1000};
-  clock_install();
-  set_clock_rate(kTenMs);
-  start_time_out(1);
+  start_ticking(kTenMs);
   advance_ms(200);
   ASSERT_EQ(script.calls.size(), 2u);
   EXPECT_EQ(script.calls[1].delay_at_entry, 0);
@@ -150,9 +150,7 @@ TEST_F(TimerTest, ARoutineThatOverranItsWaitIsCalledAgainAtOnce) {
 TEST_F(TimerTest, TimeSpentInTheRoutineIsChargedAgainstItsWait) {
   script.busy_ms = {15};  // one tick arrives while it runs
   script.ret = {5, 1000};
-  clock_install();
-  set_clock_rate(kTenMs);
-  start_time_out(1);
+  start_ticking(kTenMs);
   advance_ms(200);
   ASSERT_EQ(script.calls.size(), 2u);
   EXPECT_EQ(ticks_of(script.calls[1].entry - script.calls[0].entry, kTenMs), 5u);
@@ -162,8 +160,7 @@ TEST_F(TimerTest, TimeSpentInTheRoutineIsChargedAgainstItsWait) {
 TEST_F(TimerTest, NestedTicksChainAndCountButNeverCallTheRoutineAgain) {
   script.busy_ms = {500, 0};  // about nine standard ticks inside the routine
   script.ret = {1, 1000};
-  clock_install();
-  start_time_out(1);
+  start_ticking(0);
   std::uint8_t inside_flag = 0;
   std::uint16_t inside_delay = 0;
   int inside_depth = 0;
