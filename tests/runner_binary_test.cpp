@@ -1,0 +1,89 @@
+// The runner binary end to end, on the real game's start-up and quit paths.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunnerBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binary_ = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
+    if (!fs::exists(binary_)) GTEST_SKIP() << "no " << binary_;
+    std::string pattern = (fs::temp_directory_path() / "rc-binary-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    fs::create_directory(dir_ / "data");
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Runs the binary with the arguments; its outputs land in out and err.
+  int run(const std::string& args) {
+    const std::string command = binary_.string() + " " + args + " >" + (dir_ / "out").string() +
+                                " 2>" + (dir_ / "err").string();
+    const int status = std::system(command.c_str());
+    out_ = read(dir_ / "out");
+    err_ = read(dir_ / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string trace() { return read(dir_ / "trace.txt"); }
+
+  fs::path binary_, dir_;
+  std::string out_, err_;
+};
+
+TEST_F(RunnerBinaryTest, QuittingFromTheMenuPrintsTheNoticeAndExitsWithOne) {
+  write("data/pass.dat", "");
+  write("script.txt", "key 2\n");
+  const std::string d = dir_.string();
+  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
+            1)
+      << err_;
+  EXPECT_FALSE(out_.empty());
+  const std::string t = trace();
+  ASSERT_NE(t.find(" mode 0x13\n"), std::string::npos) << t;
+  EXPECT_LT(t.find(" mode 0x13\n"), t.find(" mode 0x03\n")) << t;
+  EXPECT_NE(t.find(" exit 1\n"), std::string::npos) << t;
+  EXPECT_EQ(err_.substr(err_.rfind("game time: ")).back(), '\n');
+}
+
+TEST_F(RunnerBinaryTest, AMissingRiddleFileExitsWith255) {
+  write("script.txt", "key 2\n");
+  const std::string d = dir_.string();
+  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
+            255);
+  EXPECT_EQ(out_, "no!file not font!-pass.dat\n");
+  const std::string t = trace();
+  EXPECT_LT(t.find(" mode 0x13\n"), t.find(" mode 0x03\n")) << t;
+}
+
+TEST_F(RunnerBinaryTest, BadInputIsRefusedBeforeTheGameStarts) {
+  write("script.txt", "key 2\nkey Return\n");
+  const std::string d = dir_.string();
+  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
+            2);
+  EXPECT_NE(err_.find("line 2"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(trace(), "");
+  EXPECT_EQ(run("--data " + d + "/missing"), 2);
+  EXPECT_EQ(run("--script " + d + "/missing.txt"), 2);
+}
+
+}  // namespace
