@@ -176,6 +176,16 @@ TEST_F(PlayerTest, TempoEventsReprogramTheTimer) {
   EXPECT_NEAR(b2[1].second - b1[1].second, 10 * 3109 + 10 * 12437, 12437);
 }
 
+TEST_F(PlayerTest, WaitsAreSixteenBitsLong) {
+  // A gap of 65536 + 10 ticks is waited as 10.
+  play(song(96, {ev(0, {0x90, 60, 100}) + ev(65536 + 10, {0x80, 60, 0}) + end_track(1000)}));
+  advance_ms(200);
+  const auto b0 = writes_to(0xB0, 6218);
+  ASSERT_EQ(b0.size(), 3u);
+  EXPECT_EQ(b0[2].first, 0x0E);
+  EXPECT_NEAR(b0[2].second, 10, 1.01);
+}
+
 TEST_F(PlayerTest, TracksMeetInTimeOrderAndEqualTimesGoToTheLowerTrack) {
   play(song(96, {ev(10, {0x92, 60, 100}) + end_track(100), ev(10, {0x91, 60, 100}) + end_track(100),
                  ev(5, {0x93, 60, 100}) + end_track(100)}));
