@@ -72,28 +72,48 @@ View whole(const std::uint8_t* block) {
   return {block + kBlockHeader, w, image_height(block), w};
 }
 
-template <class Row>
-void draw(int x, int y, View v, Area a, Row row) {
+// The visible part of the view placed at (x, y): where its first pixel is in the page and in the
+// view, and its size. Empty when w or h is 0.
+struct Placed {
+  std::uint8_t* dst;
+  const std::uint8_t* src;
+  int w, h;
+};
+
+Placed place(int x, int y, View v, Area a) {
   const Span r = _clipping_y(y, v.h, a.min_y, a.max_y);
-  if (r.count == 0) return;
   const Span c = _clipping_x(x, v.w, a.min_x, a.max_x);
-  if (c.count == 0) return;
+  if (r.count == 0 || c.count == 0) return {nullptr, nullptr, 0, 0};
   const std::uint8_t* src =
       v.pixels + static_cast<std::size_t>(r.skip) * static_cast<std::size_t>(v.stride) + c.skip;
   std::uint8_t* dst = page_pointer(_page_number) + r.start * kWidth + c.start;
-  for (int i = 0; i < r.count; ++i, src += v.stride, dst += kWidth) row(dst, src, c.count);
+  return {dst, src, c.count, r.count};
 }
 
-void opaque(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  std::memcpy(dst, src, n);
+template <class Row>
+void draw(int x, int y, View v, Area a, Row row) {
+  const Placed p = place(x, y, v, a);
+  const std::uint8_t* src = p.src;
+  std::uint8_t* dst = p.dst;
+  for (int i = 0; i < p.h; ++i, src += v.stride, dst += kWidth) row(dst, src, p.w);
 }
 
-void transparent(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  rows::copy_unless(dst, src, n, _attr_null_color);
+void opaque(int x, int y, View v, Area a) {
+  draw(x, y, v, a,
+       [](std::uint8_t* dst, const std::uint8_t* src, int n) { std::memcpy(dst, src, n); });
 }
 
-void silhouette(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  rows::fill_unless(dst, src, n, _attr_null_color, _attr_shade_color);
+void transparent(int x, int y, View v, Area a) {
+  const Placed p = place(x, y, v, a);
+  if (p.h > 0) rows::copy_unless(p.dst, kWidth, p.src, v.stride, p.w, p.h, _attr_null_color);
+}
+
+void silhouette(int x, int y, View v, Area a) {
+  const Placed p = place(x, y, v, a);
+  if (p.h > 0) {
+    rows::fill_unless(p.dst, kWidth, p.src, v.stride, p.w, p.h, _attr_null_color,
+                      _attr_shade_color);
+  }
 }
 
 std::uint16_t le16(const std::uint8_t* p) {
@@ -174,7 +194,7 @@ void get_image(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
 }
 
 void copy_put(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), kPage, opaque);
+  opaque(x, y, whole(block), kPage);
 }
 
 void put_image(std::int16_t x, std::int16_t y, const std::uint8_t* block, std::uint8_t mode) {
@@ -239,7 +259,7 @@ void stencil_put_opp(std::int16_t x, std::int16_t y, const std::uint8_t* block,
 }
 
 void char_put(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), kPage, transparent);
+  transparent(x, y, whole(block), kPage);
 }
 
 void char_put_cut(std::int16_t x, std::int16_t y, const std::uint8_t* block, std::int16_t sx,
@@ -251,39 +271,39 @@ void char_put_cut(std::int16_t x, std::int16_t y, const std::uint8_t* block, std
   if (c.count == 0 || r.count == 0) return;
   const View part{b.pixels + static_cast<std::size_t>(r.start) * b.w + c.start, c.count, r.count,
                   b.w};
-  draw(x + c.start, y + r.start, part, kPage, transparent);
+  transparent(x + c.start, y + r.start, part, kPage);
 }
 
 void char_put_shade(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), kPage, silhouette);
+  silhouette(x, y, whole(block), kPage);
 }
 
 void copy_put_clip_y(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window_y(), opaque);
+  opaque(x, y, whole(block), window_y());
 }
 
 void copy_put_clip_x(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window_x(), opaque);
+  opaque(x, y, whole(block), window_x());
 }
 
 void copy_put_clip(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window(), opaque);
+  opaque(x, y, whole(block), window());
 }
 
 void char_put_clip_y(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window_y(), transparent);
+  transparent(x, y, whole(block), window_y());
 }
 
 void char_put_clip_x(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window_x(), transparent);
+  transparent(x, y, whole(block), window_x());
 }
 
 void char_put_clip(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window(), transparent);
+  transparent(x, y, whole(block), window());
 }
 
 void char_put_shade_clip(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
-  draw(x, y, whole(block), window(), silhouette);
+  silhouette(x, y, whole(block), window());
 }
 
 std::uint8_t load_image_file(const char* name, std::uint8_t** block, std::uint16_t index) {

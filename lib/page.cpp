@@ -109,11 +109,14 @@ void copy_page_char(std::uint8_t src, std::uint8_t dst, std::int16_t x1, std::in
   const Rect r = on_page(x1, y1, x2, y2);
   if (r.empty()) return;
   const std::uint8_t null = _attr_null_color;
-  const std::uint8_t* from = entry(src) + r.y1 * kWidth + r.x1;
-  std::uint8_t* to = entry(dst) + r.y1 * kWidth + r.x1;
+  const int offset = r.y1 * kWidth + r.x1;
   const int w = r.x2 - r.x1 + 1;
-  for (int y = r.y1; y <= r.y2; ++y, from += kWidth, to += kWidth) {
-    rows::copy_unless(to, from, w, null);
+  const int h = r.y2 - r.y1 + 1;
+  // Whole rows make one run.
+  if (w == kWidth) {
+    rows::copy_unless(entry(dst) + offset, 0, entry(src) + offset, 0, w * h, 1, null);
+  } else {
+    rows::copy_unless(entry(dst) + offset, kWidth, entry(src) + offset, kWidth, w, h, null);
   }
 }
 

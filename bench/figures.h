@@ -1,0 +1,35 @@
+#pragma once
+// What every bench program ends with: the fastest repetition of each benchmark, and one line
+//   figure NAME VALUE TARGET pass|short
+// for each target figure.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The machines are shared: each figure takes the fastest of several repetitions.
+inline constexpr int kRepetitions = 5;
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      if (!seconds.count(name) || t < seconds[name]) seconds[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+inline void figure(const char* name, double value, double target) {
+  std::printf("figure %s %.3f %.3f %s\n", name, value, target, value >= target ? "pass" : "short");
+}
+
+}  // namespace bench
