@@ -133,23 +133,19 @@ TEST(FmRhythm, SnareAndHiHatCarryNoiseCymbalAndTomDoNot) {
 }
 
 TEST(FmRhythm, CymbalSnareAndHiHatFollowChannelSevensPitch) {
-  for (unsigned bit : {kCymbal, kSnare, kHiHat}) {
-    SCOPED_TRACE(bit);
+  struct Case {
+    unsigned bit;
+    bool follows;
+  };
+  for (Case k : {Case{kCymbal, true}, Case{kSnare, true}, Case{kHiHat, true}, Case{kTom, false},
+                 Case{kBass, false}}) {
+    SCOPED_TRACE(k.bit);
     Chip a, b;
     drum_kit(a, 517);
     drum_kit(b, 300);
-    a.w(0xBD, kRhythm | bit);
-    b.w(0xBD, kRhythm | bit);
-    EXPECT_NE(a.render(4000), b.render(4000));
-  }
-  // The tom-tom and bass drum do not.
-  for (unsigned bit : {kTom, kBass}) {
-    Chip a, b;
-    drum_kit(a, 517);
-    drum_kit(b, 300);
-    a.w(0xBD, kRhythm | bit);
-    b.w(0xBD, kRhythm | bit);
-    EXPECT_EQ(a.render(4000), b.render(4000));
+    a.w(0xBD, kRhythm | k.bit);
+    b.w(0xBD, kRhythm | k.bit);
+    EXPECT_EQ(a.render(4000) != b.render(4000), k.follows);
   }
 }
 
