@@ -1,0 +1,123 @@
+// The real game under the headless runner: a wrong answer's end, the quit question answered no,
+// and the speaker patterns in the runner's trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_fixture_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "rc-game-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "data");
+    fs::create_directory(dir_ / "shots");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs the game on the data with the script; the exit status.
+  int run(const std::string& riddles, const std::string& script) {
+    fixture::write_game_data((dir_ / "data").string(), riddles);
+    std::ofstream(dir_ / "script.txt") << script;
+    const fs::path runner = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
+    if (!fs::exists(runner)) {
+      ADD_FAILURE() << "no runner at " << runner;
+      return -1;
+    }
+    const std::string command = runner.string() + " --data " + (dir_ / "data").string() +
+                                " --script " + (dir_ / "script.txt").string() + " --shots " +
+                                (dir_ / "shots").string() + " --trace " +
+                                (dir_ / "trace.txt").string() + " >" + (dir_ / "out.txt").string() +
+                                " 2>" + (dir_ / "err.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out() const { return read(dir_ / "out.txt"); }
+  std::string err() const { return read(dir_ / "err.txt"); }
+  std::string shot(const std::string& name) const { return read(dir_ / "shots" / (name + ".png")); }
+  // "tone HZ" and "tone off" lines of the trace as (us, hz), hz 0 for off.
+  std::vector<std::pair<std::uint64_t, int>> tones() const {
+    std::vector<std::pair<std::uint64_t, int>> out;
+    std::istringstream in(read(dir_ / "trace.txt"));
+    std::uint64_t us = 0;
+    std::string what;
+    std::string arg;
+    while (in >> us >> what) {
+      std::getline(in, arg);
+      if (what != "tone") continue;
+      arg = arg.substr(1);
+      out.push_back({us, arg == "off" ? 0 : std::stoi(arg)});
+    }
+    return out;
+  }
+  std::string last_trace_line() const {
+    std::istringstream in(read(dir_ / "trace.txt"));
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) last = line;
+    return last;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Headless, WrongAnswerFadesToTheEndWaitsForAKeyAndExits255) {
+  // The menu, the introduction, answer 2 of a riddle whose answer is 1, the key at the end.
+  const int status = run(fixture::riddles(1, '1'),
+                         "key Space\nkey Space\nkey Right\nkey Enter\nshot the_end\nkey Space\n");
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(out(), "");
+  EXPECT_NE(err().find("game time: "), std::string::npos);
+  EXPECT_NE(last_trace_line().find("exit 255"), std::string::npos);
+  EXPECT_FALSE(shot("the_end").empty());
+
+  // Pattern 2 at both drawings of the cursor, pattern 5 on Enter, 1400 ms, pattern 5 again.
+  const std::vector<std::pair<int, int>> expected = {
+      {300, 5}, {230, 5}, {300, 5}, {230, 5}, {500, 5}, {540, 5}, {500, 5}, {540, 5},
+      {500, 5}, {540, 5}, {500, 5}, {540, 5}, {500, 5}, {540, 5}, {500, 5}, {540, 5}};
+  const auto t = tones();
+  ASSERT_EQ(t.size(), 2 * expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(t[2 * i].second, expected[i].first) << i;
+    EXPECT_EQ(t[2 * i + 1].second, 0) << i;
+    EXPECT_NEAR(double(t[2 * i + 1].first - t[2 * i].first), expected[i].second * 1000.0, 20.0)
+        << i;
+  }
+  // Back to back within a pattern; Enter's pattern, then 1400 ms, then the wrong answer's.
+  EXPECT_NEAR(double(t[2].first - t[1].first), 0.0, 1000.0);
+  EXPECT_NEAR(double(t[20].first - t[19].first), 1400000.0, 100.0);
+}
+
+TEST_F(Headless, EscThenNoReturnsToTheSameRiddleWithTheCursorWhereItWas) {
+  const int status = run(fixture::riddles(2, '2'),
+                         "key Space\nkey Space\nkey Right\nshot before\nkey Esc\nshot question\n"
+                         "key Enter\nshot after\nkey Enter\n");
+  EXPECT_EQ(status, 3);  // the second riddle waits for a key that the script does not hold
+  EXPECT_EQ(out(), "");
+  ASSERT_FALSE(shot("before").empty());
+  EXPECT_EQ(shot("after"), shot("before"));
+  EXPECT_NE(shot("question"), shot("before"));
+}
+
+}  // namespace
