@@ -3,7 +3,7 @@
 file(GLOB TOOLS_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
 add_library(tools_core STATIC ${TOOLS_CORE_SOURCES})
 target_link_libraries(tools_core PUBLIC PNG::PNG)
-foreach(dep lib_graph lib_palette)
+foreach(dep lib_graph lib_palette lib_hangul)
   if(TARGET ${dep})
     target_link_libraries(tools_core PUBLIC ${dep})
   endif()

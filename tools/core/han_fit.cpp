@@ -116,21 +116,22 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
   // initials' shapes with vowels that have none; they are drawn as what most of their
   // syllables have in common, and the other components are fitted around them.
   HanFont font;
+  auto design = [&](int id) {
+    problem.frozen[id] = 1;
+    const auto& users = problem.users[id];
+    Glyph& g = component(font, id);
+    for (int r = 0; r < 16; ++r)
+      for (int b = 0; b < 16; ++b) {
+        int n = 0;
+        for (int s : users) n += (reference[s].rows[r] >> (15 - b)) & 1;
+        if (n * 10 >= static_cast<int>(users.size()) * kCoreShare)
+          g.rows[r] |= static_cast<std::uint16_t>(0x8000 >> b);
+      }
+  };
   for (int group = 0; group < 2; ++group)
-    for (int v : {13, 14, 15, 16, 17}) {
-      const int id = kVowelBase + group * 21 + v;
-      problem.frozen[id] = 1;
-      const auto& users = problem.users[id];
-      Glyph& g = component(font, id);
-      for (int r = 0; r < 16; ++r)
-        for (int b = 0; b < 16; ++b) {
-          int n = 0;
-          for (int s : users) n += (reference[s].rows[r] >> (15 - b)) & 1;
-          if (n * 10 >= static_cast<int>(users.size()) * kCoreShare)
-            g.rows[r] |= static_cast<std::uint16_t>(0x8000 >> b);
-        }
-    }
-
+    for (int v : {13, 14, 15, 16, 17}) design(kVowelBase + group * 21 + v);
+  // Fitted freely, the final ㄷ takes the right stroke of ㅁ and 갇 reads as 감.
+  design(kFinalBase + 6);
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
