@@ -20,7 +20,8 @@ class FmSynth {
   void reset();  // the state after power-on: every register 0, every envelope silent
   // Takes value into register reg; it applies from the next generated sample.
   void write(std::uint8_t reg, std::uint8_t value);
-  // Appends count mono 16-bit samples at kFmSampleRate.
+  // Appends count mono 16-bit samples at kFmSampleRate. One operator at full level swings
+  // +-4084, a rhythm drum twice that; the sum of the channels clips to 16 bits.
   void generate(std::int16_t* out, std::size_t count);
 
  private:
