@@ -66,13 +66,29 @@ class Adventure : public GameTest {
     keys({"Space"});  // the menu after the credits
     sample(0);
   }
-  // Every 100 ms: the screen while the credits run (the background's colour at the top left).
+  // Every 100 ms: the screen while the credits run (the background's colour at the top left),
+  // and the scenes of the wizard's end and of the freeing.
   void sample(std::uint64_t ms) {
     at_ms(ms, [this, ms] {
-      if (screen()[0] == fixture::kLarstColour) {
-        std::vector<std::uint8_t> s(screen(), screen() + 64000);
-        if (credits.empty() || credits.back() != s) credits.push_back(std::move(s));
+      const std::uint8_t* s = screen();
+      if (s[0] == fixture::kLarstColour) {
+        std::vector<std::uint8_t> copy(s, s + 64000);
+        if (credits.empty() || credits.back() != copy) credits.push_back(std::move(copy));
       }
+      const std::uint8_t background = s[190 * 320 + 310];
+      const auto ink = [s](int x, int y) { return s[(y + 5) * 320 + x + 3]; };
+      if (background == fixture::screen_colour(10)) {
+        if (ink(55, 10) == 144 + 5) speech = true;
+        if (ink(40, 10) == 4 && ink(40, 25) == 4) defeat_text = true;
+        const bool fragment = s[132 * 320 + 172] == fixture::kWizardColour + 2;
+        if (fragment && !fragment_shown) ++fragment_bursts;
+        fragment_shown = fragment;
+      }
+      if (background == fixture::screen_colour(11) && ink(1, 10) == 0 && ink(1, 25) == 0 &&
+          ink(1, 40) == 0) {
+        freed = true;
+      }
+      if (background == fixture::kPrincessColour && ink(1, 10) == 0) princess = true;
       sample(ms + 100);
     });
   }
@@ -92,6 +108,12 @@ class Adventure : public GameTest {
     }
   }
   std::vector<std::vector<std::uint8_t>> credits;
+  bool speech = false;
+  bool defeat_text = false;
+  bool fragment_shown = false;
+  int fragment_bursts = 0;
+  bool freed = false;
+  bool princess = false;
 };
 
 // The hero's left edge and top row in a recorded screen, below the riddle panel; -1 when absent.
@@ -159,6 +181,14 @@ TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
     }
     EXPECT_NEAR(static_cast<double>(starts[i + 1] - approved[i]), expected * 1000.0, 500.0);
   }
+
+  // The wizard's speech and defeat with three bursts of fragments, the freeing text on
+  // screen 11, the princess.
+  EXPECT_TRUE(speech);
+  EXPECT_TRUE(defeat_text);
+  EXPECT_EQ(fragment_bursts, 3);
+  EXPECT_TRUE(freed);
+  EXPECT_TRUE(princess);
 
   // The credits: two pictures, 39 frames rising from the bottom and 39 rising on.
   EXPECT_EQ(credits.size(), 2u * 78);
