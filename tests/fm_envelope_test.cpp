@@ -140,6 +140,23 @@ TEST(FmEnvelope, KeyScaleRateSpeedsUpHighNotes) {
   EXPECT_NEAR(ms[0] / ms[1], 8.0, 0.4);
 }
 
+TEST(FmEnvelope, NoteSelectPicksTheFNumberBitOfTheKeyScaleRate) {
+  // F-number 0x100 at block 0: bit 9 is 0, bit 8 is 1. With note select the rate goes up by
+  // one: 5 steps in 8 instead of 4.
+  const std::uint32_t inc = fmtest::phase_inc(0x100, 0, kMult);
+  double ms[2];
+  for (unsigned nts : {0u, 1u}) {
+    Chip c;
+    c.w(0x08, nts << 6);
+    c.sine(0, 0x100, 0, with(0x30, 15, 8, 15, 0));
+    auto a = fmtest::demodulate(c.render(fmtest::samples(0.3)), inc);
+    std::size_t t6 = fmtest::first_at(a, -6), t42 = fmtest::first_at(a, -42);
+    ASSERT_NE(t42, SIZE_MAX);
+    ms[nts] = fmtest::seconds(t42 - t6) * 1000;
+  }
+  EXPECT_NEAR(ms[0] / ms[1], 1.25, 0.03);
+}
+
 TEST(FmLfo, TremoloDepthAndRate) {
   struct Case {
     unsigned bd;

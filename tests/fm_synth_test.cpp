@@ -279,6 +279,19 @@ TEST(FmChip, NineChannelsAtFullLevelClipInsteadOfWrapping) {
   for (int i = 1; i < 256; ++i) EXPECT_GE(x[i], 0) << i;
 }
 
+TEST(FmChip, AnyRegisterAndValueIsSafe) {
+  Chip c;
+  std::mt19937 rng(3);
+  for (int round = 0; round < 2000; ++round) {
+    c.w(rng() & 0xFF, rng() & 0xFF);
+    c.render(rng() % 64);
+  }
+  for (unsigned reg = 0; reg < 256; ++reg) c.w(reg, 0xFF);
+  c.render(5000);
+  c.fm.reset();
+  EXPECT_EQ(fmtest::peak(c.render(1000)), 0);
+}
+
 TEST(FmChip, ChipsAreIndependent) {
   Chip a, b, alone;
   a.sine(0, 580, 4);
