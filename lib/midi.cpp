@@ -103,7 +103,10 @@ std::uint16_t choose_track() {
     end_of_data = 1;
     _playing_flag = 0;
     // A song that lasts no time would restart on every tick: it stops instead.
-    if (tick_count == 0) song_on = false;
+    if (tick_count == 0) {
+      song_on = false;
+      set_clock_rate(0);
+    }
     return 0;
   }
   const std::uint32_t delay = abs_time[best] - tick_count;

@@ -355,6 +355,7 @@ TEST_F(PlayerTest, ASongThatLastsNoTimeStopsInsteadOfRestartingEveryTick) {
   play(song(480, {ev(0, {0x90, 60, 100}) + end_track(0), end_track(0)}));
   advance_ms(2000);
   EXPECT_EQ(song_writes().size(), kSilence + 4);
+  EXPECT_EQ(pit0_divisors().back(), 65536u);
 }
 
 TEST_F(PlayerTest, ALaterSongReplacesTheBufferOfTheEarlierOne) {
