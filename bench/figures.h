@@ -16,6 +16,8 @@ inline constexpr int kRepetitions = 5;
 
 class Collector : public benchmark::ConsoleReporter {
  public:
+  // Without colour: its escape codes would stand before the figure lines.
+  Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
