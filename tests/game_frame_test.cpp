@@ -1,8 +1,14 @@
 // The game's frame: start-up, both orderly ends with their statuses and texts, and the keys that
 // the title menu discards.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +117,74 @@ TEST_F(Frame, MainQuitsFromTheFirstMenuWithStatus1) {
   ASSERT_GE(graphics, 0);
   EXPECT_GT(trace_index("mode 0x03"), graphics);
   EXPECT_EQ(machine().heap_used(), 0u);
+}
+
+// The same paths through the headless runner, with its scripts, trace and exit statuses.
+class FrameUnderRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runner_ = std::filesystem::path(RC_BINARY_DIR) / "riddle-castle-headless";
+    if (!std::filesystem::exists(runner_)) GTEST_SKIP() << "no " << runner_;
+    std::string pattern = (std::filesystem::temp_directory_path() / "rc-frame-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_directory(dir_ / "data");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Runs the game on the data directory with the script; its exit status.
+  int run(const std::string& script) {
+    write("script.txt", script);
+    const std::string d = dir_.string();
+    const std::string command = runner_.string() + " --data " + d + "/data --script " + d +
+                                "/script.txt --trace " + d + "/trace.txt --limit 120 >" + d +
+                                "/out 2>" + d + "/err";
+    const int status = std::system(command.c_str());
+    out = read("out");
+    trace = read("trace.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool graphics_then_text() const {
+    const std::size_t graphics = trace.find(" mode 0x13\n");
+    return graphics != std::string::npos &&
+           trace.find(" mode 0x03\n", graphics) != std::string::npos;
+  }
+
+  std::filesystem::path runner_, dir_;
+  std::string out, trace;
+};
+
+TEST_F(FrameUnderRunner, TwoInTheMenuPrintsTheNoticeAndExitsWithOne) {
+  write("data/pass.dat", "");
+  EXPECT_EQ(run("key 2\n"), 1) << read("err");
+  EXPECT_EQ(out, kNotice);
+  EXPECT_TRUE(graphics_then_text()) << trace;
+}
+
+TEST_F(FrameUnderRunner, WithoutTheRiddleFileExitsWith255) {
+  EXPECT_EQ(run("key 2\n"), 255) << read("err");
+  EXPECT_EQ(out, "no!file not font!-pass.dat\n");
+  EXPECT_TRUE(graphics_then_text()) << trace;
+}
+
+// A 2 typed during the logo (which ends after about 5050 ms) and one during the menu's fade-in
+// (2500 ms from then) are both discarded: Enter starts the adventure instead of quitting.
+TEST_F(FrameUnderRunner, KeysTypedDuringTheLogoAndTheFadeInAreDiscarded) {
+  write("data/pass.dat", "");
+  const int status = run("at 500 key 2\nat 6000 key 2\nkey Enter\n");
+  EXPECT_NE(status, 1) << read("err");
+  EXPECT_EQ(out.find("developers"), std::string::npos) << out;
 }
 
 }  // namespace
