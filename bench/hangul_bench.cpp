@@ -2,10 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench/figures.h"
 #include "lib/hangul.h"
 #include "lib/johab.h"
 #include "lib/page.h"
@@ -14,7 +12,6 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;
 constexpr double kSyllablesPerLine = 16;
 const char* const kLine = JOHAB("각난닫랄맘밥삿앙잦찿캌탙팦핳곡놈");
 
@@ -44,35 +41,17 @@ void BM_make_str_line(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_make_str_line)->Repetitions(kRepetitions);
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!seconds.count(name) || t < seconds[name]) seconds[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
-void figure(const char* name, double value, double target) {
-  std::printf("figure %s %.0f %.0f %s\n", name, value, target, value >= target ? "pass" : "short");
-}
+BENCHMARK(BM_make_str_line)->Repetitions(bench::kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   // Real time per line is in nanoseconds.
   const double line_ns = collector.seconds["BM_make_str_line"];
-  figure("hangul.make_str_syllables_per_second", kSyllablesPerLine * 1e9 / line_ns, 3000000);
+  bench::figure("hangul.make_str_syllables_per_second", kSyllablesPerLine * 1e9 / line_ns, 3000000);
   benchmark::Shutdown();
   return 0;
 }
