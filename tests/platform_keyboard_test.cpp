@@ -92,6 +92,17 @@ TEST_F(KeyboardTest, StoringTheHeadIntoTheTailDiscardsWaitingKeys) {
   EXPECT_FALSE(pc::bios_key_waiting());
 }
 
+TEST_F(KeyboardTest, PointersOutsideTheBufferStayInsideTheDataArea) {
+  for (std::uint16_t head : {0x00FF, 0x3E, 0x1F, 0xFFFF}) {
+    pc::bda_write16(0x1A, head);
+    pc::bda_write16(0x1C, 0x1E);
+    pc::bios_read_key();  // whatever the word there holds
+    const std::uint16_t next = pc::bda_read16(0x1A);
+    EXPECT_GE(next, 0x1E) << head;
+    EXPECT_LT(next, 0x3E) << head;
+  }
+}
+
 TEST_F(KeyboardTest, AHeldKeyRepeatsUntilReleased) {
   press("z");
   advance_ms(1000);
