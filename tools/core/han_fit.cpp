@@ -11,7 +11,20 @@ namespace {
 constexpr int kVowelBase = 114;
 constexpr int kFinalBase = 156;
 constexpr int kComponents = 184;
-constexpr int kCoreShare = 8;  // tenths of a vowel's syllables that must share a pixel
+
+// Where each component may have ink: an initial stays clear of the vowel beside or below it
+// and of the final, a vowel above a final stays clear of it, a final stays low. The fit would
+// otherwise hand strokes that some syllables share to whichever component is cheapest.
+bool allowed(int id, int row, int column) {
+  if (id < kVowelBase) {
+    constexpr int kLastRow[6] = {15, 9, 9, 9, 6, 6};
+    constexpr int kLastColumn[6] = {9, 15, 10, 9, 15, 10};
+    const int group = id / 19;
+    return row <= kLastRow[group] && column <= kLastColumn[group];
+  }
+  if (id < kFinalBase) return id - kVowelBase < 21 || row <= 9;
+  return row >= 9;
+}
 
 Glyph& component(HanFont& font, int id) {
   if (id < kVowelBase) return font.initial[id / 19][id % 19];
@@ -100,38 +113,29 @@ struct PixelProblem {
 
 }  // namespace
 
-HanFont fit_han_font(const std::vector<Glyph>& reference) {
-  PixelProblem problem;
-  problem.parts.resize(kSyllables);
-  problem.users.resize(kComponents);
-  problem.want.resize(kSyllables);
-  problem.frozen.assign(kComponents, 0);
-  for (int s = 0; s < kSyllables; ++s) {
-    problem.parts[s] = components_of(s);
-    for (int id : problem.parts[s])
-      if (id >= 0) problem.users[id].push_back(s);
-  }
+namespace {
 
-  // The vowels that stand below a consonant with a stem down (ㅜ ㅠ ㅝ ㅞ ㅟ) share their
-  // initials' shapes with vowels that have none; they are drawn as what most of their
-  // syllables have in common, and the other components are fitted around them.
-  HanFont font;
-  auto design = [&](int id) {
-    problem.frozen[id] = 1;
-    const auto& users = problem.users[id];
-    Glyph& g = component(font, id);
-    for (int r = 0; r < 16; ++r)
-      for (int b = 0; b < 16; ++b) {
-        int n = 0;
-        for (int s : users) n += (reference[s].rows[r] >> (15 - b)) & 1;
-        if (n * 10 >= static_cast<int>(users.size()) * kCoreShare)
-          g.rows[r] |= static_cast<std::uint16_t>(0x8000 >> b);
-      }
-  };
-  for (int group = 0; group < 2; ++group)
-    for (int v : {13, 14, 15, 16, 17}) design(kVowelBase + group * 21 + v);
-  // Fitted freely, the final ㄷ takes the right stroke of ㅁ and 갇 reads as 감.
-  design(kFinalBase + 6);
+bool stem_down(int vowel) {
+  return vowel == 13 || vowel == 14 || vowel == 15 || vowel == 16 || vowel == 17;
+}
+
+// Fits the components not held, pixel by pixel, to the syllables taken. Starts: the font as it
+// is, what all users of a component share, then random ones; the best result wins.
+void fit_pixels(HanFont& font, const std::vector<Glyph>& reference, const std::vector<char>& taken,
+                const std::vector<char>& held, int restarts) {
+  PixelProblem problem;
+  problem.users.resize(kComponents);
+  std::vector<int> syllables;
+  for (int s = 0; s < kSyllables; ++s) {
+    if (!taken[s]) continue;
+    const int k = static_cast<int>(syllables.size());
+    syllables.push_back(s);
+    problem.parts.push_back(components_of(s));
+    for (int id : problem.parts.back())
+      if (id >= 0) problem.users[id].push_back(k);
+  }
+  problem.want.resize(syllables.size());
+  problem.frozen.resize(kComponents);
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -140,29 +144,56 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
   for (int r = 0; r < 16; ++r)
     for (int b = 0; b < 16; ++b) {
       const std::uint16_t bit = 0x8000 >> b;
-      for (int s = 0; s < kSyllables; ++s) problem.want[s] = (reference[s].rows[r] & bit) != 0;
-      // Starts: what all users of a component share, then random ones; the best result wins.
+      for (std::size_t k = 0; k < syllables.size(); ++k)
+        problem.want[k] = (reference[syllables[k]].rows[r] & bit) != 0;
+      for (int id = 0; id < kComponents; ++id)
+        problem.frozen[id] = held[id] || !allowed(id, r, b) || problem.users[id].empty();
       std::vector<char> best;
-      int best_cost = kSyllables + 1;
-      for (int start = 0; start < 12; ++start) {
+      int best_cost = -1;
+      for (int start = 0; start < 2 + restarts; ++start) {
         std::vector<char> x(kComponents);
         for (int id = 0; id < kComponents; ++id) {
+          const bool now = (component(font, id).rows[r] & bit) != 0;
           if (problem.frozen[id]) {
-            x[id] = (component(font, id).rows[r] & bit) != 0;
+            x[id] = now && allowed(id, r, b);
           } else if (start == 0) {
-            x[id] = !problem.users[id].empty();
-            for (int s : problem.users[id]) x[id] = x[id] && problem.want[s];
+            x[id] = now;
+          } else if (start == 1) {
+            x[id] = 1;
+            for (int k : problem.users[id]) x[id] = x[id] && problem.want[k];
           } else {
             x[id] = next() % 4 == 0;
           }
         }
         problem.descend(x);
         const int c = problem.cost(x);
-        if (c < best_cost) best_cost = c, best = x;
+        if (best_cost < 0 || c < best_cost) best_cost = c, best = x;
       }
-      for (int id = 0; id < kComponents; ++id)
-        if (best[id] && !problem.frozen[id]) component(font, id).rows[r] |= bit;
+      for (int id = 0; id < kComponents; ++id) {
+        Glyph& g = component(font, id);
+        g.rows[r] = static_cast<std::uint16_t>(best[id] ? g.rows[r] | bit : g.rows[r] & ~bit);
+      }
     }
+}
+
+}  // namespace
+
+HanFont fit_han_font(const std::vector<Glyph>& reference) {
+  // The initials above ㅗ ㅛ ㅡ and ㅘ ㅙ ㅚ ㅢ also stand above ㅜ ㅠ and ㅝ ㅞ ㅟ, which
+  // Unifont draws with its consonant higher. The initials are fitted to the first kind alone,
+  // the stem-down vowels are then drawn to suit them, and last everything is fitted together.
+  HanFont font;
+  std::vector<char> taken(kSyllables), held(kComponents, 0);
+  for (int s = 0; s < kSyllables; ++s) taken[s] = !stem_down(syllable_parts(s).vowel);
+  fit_pixels(font, reference, taken, held, 10);
+  std::fill(taken.begin(), taken.end(), 1);
+  for (int id = 0; id < kComponents; ++id) {
+    const bool vowel = id >= kVowelBase && id < kFinalBase;
+    held[id] = !(vowel && stem_down((id - kVowelBase) % 21));
+  }
+  fit_pixels(font, reference, taken, held, 10);
+  std::fill(held.begin(), held.end(), 0);
+  fit_pixels(font, reference, taken, held, 0);
   return font;
 }
 
