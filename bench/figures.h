@@ -4,7 +4,9 @@
 // for each target figure.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +31,17 @@ class Collector : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> seconds;
 };
+
+// The baseline of every ratio: memcpy of one page, 64000 bytes.
+inline constexpr std::size_t kBaselineBytes = 64000;
+inline void memcpy_page(benchmark::State& state) {
+  std::vector<std::uint8_t> src(kBaselineBytes, 3), dst(kBaselineBytes);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), kBaselineBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+}
 
 inline void figure(const char* name, double value, double target) {
   std::printf("figure %s %.3f %.3f %s\n", name, value, target, value >= target ? "pass" : "short");

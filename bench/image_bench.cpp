@@ -31,15 +31,7 @@ std::vector<std::uint8_t> sprite() {
   return b;
 }
 
-void BM_memcpy_page(benchmark::State& state) {
-  std::vector<std::uint8_t> src(kPageBytes, 3), dst(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kPageBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_memcpy_page)->Repetitions(bench::kRepetitions);
+BENCHMARK(bench::memcpy_page)->Repetitions(bench::kRepetitions);
 
 void BM_char_put_clip(benchmark::State& state) {
   const std::vector<std::uint8_t> b = sprite();
@@ -61,7 +53,7 @@ int main(int argc, char** argv) {
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   // Bytes per second of the sprite's pixels against bytes per second of memcpy.
-  const double base = collector.seconds["BM_memcpy_page"] / kPageBytes;
+  const double base = collector.seconds["bench::memcpy_page"] / kPageBytes;
   const double sprite_pixels = kSide * kSide;
   bench::figure("image.char_put_clip",
                 base / (collector.seconds["BM_char_put_clip"] / sprite_pixels), 0.3);

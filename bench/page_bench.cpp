@@ -15,15 +15,7 @@ namespace {
 
 using tessera::kPageBytes;
 
-void BM_memcpy_page(benchmark::State& state) {
-  std::vector<std::uint8_t> src(kPageBytes, 3), dst(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kPageBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_memcpy_page)->Repetitions(bench::kRepetitions);
+BENCHMARK(bench::memcpy_page)->Repetitions(bench::kRepetitions);
 
 void BM_copy_page(benchmark::State& state) {
   for (auto _ : state) {
@@ -59,7 +51,7 @@ int main(int argc, char** argv) {
   }
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  const double base = collector.seconds["BM_memcpy_page"];
+  const double base = collector.seconds["bench::memcpy_page"];
   bench::figure("page.copy_page", base / collector.seconds["BM_copy_page"], 0.9);
   bench::figure("page.copy_page_char", base / collector.seconds["BM_copy_page_char"], 0.4);
   tessera::close_page();
