@@ -127,6 +127,19 @@ TEST_F(KeyboardTest, ReadKeyJumpsToATimedKey) {
   EXPECT_EQ(now_ms(), 700u);
 }
 
+// A sampler that reschedules itself forever, as tests that watch the display do.
+void sample_forever(pc::Machine& machine) {
+  machine.schedule(machine.now() + pc::MachineTime::from_ms(100),
+                   [&machine] { sample_forever(machine); });
+}
+
+TEST_F(KeyboardTest, AWaitWithOnlyEndlessTimedActionsGivesUp) {
+  sample_forever(machine());
+  host().key_wait_horizon = pc::MachineTime::from_ms(2000);
+  EXPECT_THROW(pc::bios_read_key(), pc::NoKeysLeft);
+  EXPECT_LE(now_ms(), 2000u);
+}
+
 TEST_F(KeyboardTest, ReadKeyWaitsWithInterruptsEnabledAndRestoresTheFlag) {
   pc::disable();
   at_ms(100, [this] { type("k"); });

@@ -28,7 +28,10 @@ void VirtualHost::key_wait(Machine& machine) {
     waits_.pop_front();
     if (action(machine)) return;
   }
-  if (only_timed_keys_wait ? timed_keys_ > 0 : machine.has_scheduled()) {
+  const bool go_on = only_timed_keys_wait ? timed_keys_ > 0
+                                          : machine.has_scheduled() &&
+                                                machine.next_scheduled_time() <= key_wait_horizon;
+  if (go_on) {
     machine.advance_to(machine.next_scheduled_time());
     return;
   }

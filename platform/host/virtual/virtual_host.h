@@ -36,6 +36,9 @@ class VirtualHost : public Host {
   // otherwise any timed action keeps it going.
   void schedule_key(Machine& machine, MachineTime t, Key key);
   bool only_timed_keys_wait = false;
+  // Without only_timed_keys_wait, key waits jump to timed actions only up to this machine time,
+  // so that an action that reschedules itself forever cannot hang a wait for a key.
+  MachineTime key_wait_horizon = MachineTime::from_ms(3600 * 1000);
 
   // Where standard output and audio go (by default: kept in stdout_text() and samples()).
   std::function<void(const char*)> stdout_sink;
