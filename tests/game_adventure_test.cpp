@@ -61,7 +61,8 @@ class Adventure : public GameTest {
  protected:
   void SetUp() override {
     write_file("pass.dat", fixture::riddles(kRiddles, '1'));
-    keys({"Space", "Space"});  // the menu, the introduction
+    // The menu: the story; the menu again: the adventure; the introduction.
+    keys({"1", "Space", "Space"});
     for (int i = 0; i < kRiddles; ++i) keys({"Enter"});
     keys({"Space"});  // the menu after the credits
     sample(0);
@@ -71,7 +72,9 @@ class Adventure : public GameTest {
   void sample(std::uint64_t ms) {
     at_ms(ms, [this, ms] {
       const std::uint8_t* s = screen();
-      if (s[0] == fixture::kLarstColour) {
+      // A credits frame: the background on top, the credits at the bottom row.
+      if (s[0] == fixture::kLarstColour && s[199 * 320] >= fixture::kCreditsColour &&
+          s[199 * 320] < fixture::kCreditsColour + 16) {
         std::vector<std::uint8_t> copy(s, s + 64000);
         if (credits.empty() || credits.back() != copy) credits.push_back(std::move(copy));
       }
@@ -136,23 +139,24 @@ Place hero(const GameTest::Wait& w, int& top) {
 
 TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
   EXPECT_EQ(run(game::main), 0);
-  ASSERT_EQ(waits.size(), 2u + kRiddles + 1);
+  ASSERT_EQ(waits.size(), 3u + kRiddles + 1);
+  EXPECT_EQ(waits[1].at(0, 0), fixture::kMenuColour);
   EXPECT_EQ(host().key_waits_left(), 0u);
   EXPECT_TRUE(stdout_text().empty());
   EXPECT_EQ(machine().video_mode(), 3);
 
   // The introduction on screen 0, before the hero is drawn.
   int top = 0;
-  EXPECT_EQ(hero(waits[1], top).x, -1);
-  EXPECT_EQ(waits[1].at(5, 1), 144);
-  EXPECT_EQ(waits[1].at(310, 190), fixture::screen_colour(0));
+  EXPECT_EQ(hero(waits[2], top).x, -1);
+  EXPECT_EQ(waits[2].at(5, 1), 144);
+  EXPECT_EQ(waits[2].at(310, 190), fixture::screen_colour(0));
 
   // Every riddle where the table puts it, the monster 70 pixels ahead.
   const std::vector<Place> places = encounter_places();
   ASSERT_EQ(places.size(), static_cast<std::size_t>(kRiddles));
   for (int i = 0; i < kRiddles; ++i) {
     SCOPED_TRACE(i);
-    const Wait& w = waits[2 + i];
+    const Wait& w = waits[3 + i];
     const Place at = hero(w, top);
     EXPECT_EQ(at.screen, places[i].screen);
     EXPECT_EQ(at.x, places[i].x);
@@ -191,7 +195,20 @@ TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
   EXPECT_TRUE(princess);
 
   // The credits: two pictures, 39 frames rising from the bottom and 39 rising on.
-  EXPECT_EQ(credits.size(), 2u * 78);
+  ASSERT_EQ(credits.size(), 2u * 78);
+  // Row r of a credits picture is colour base + r % 8; the rows they fill over the background.
+  const auto row = [&](int frame, int y) { return credits[frame][y * 320 + 100]; };
+  const std::uint8_t first = fixture::kCreditsColour;
+  const std::uint8_t second = fixture::kCreditsColour + 8;
+  EXPECT_EQ(row(0, 194), fixture::kLarstColour);  // s = 5: rows 1 to 5 at 195 to 199
+  EXPECT_EQ(row(0, 195), first + 1);
+  EXPECT_EQ(row(0, 199), first + 5);
+  EXPECT_EQ(row(38, 4), fixture::kLarstColour);  // s = 195: rows 1 to 195 at 5 to 199
+  EXPECT_EQ(row(38, 5), first + 1);
+  EXPECT_EQ(row(39, 1), first + 5);                // rising on, s = 5: rows 5 to 195 at 1 to 191
+  EXPECT_EQ(row(39, 192), first + 4);              // left from the frame before: row 188
+  EXPECT_EQ(row(78, 194), fixture::kLarstColour);  // the second picture, refreshed background
+  EXPECT_EQ(row(78, 195), second + 1);
 
   // After the last menu the hero walks screen 11 from x = 55 to 270, then the program ends.
   std::uint64_t text_mode = 0;
