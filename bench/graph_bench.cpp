@@ -4,19 +4,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "lib/graph.h"
+#include "lib/page.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
 
 namespace {
 
 using tessera::kPagePixels;
 using Bytes = std::vector<std::uint8_t>;
 
-// The machines are shared: each figure takes the fastest of several repetitions.
-constexpr int kRepetitions = 5;
+using bench::kRepetitions;
 
 // Sky bands, hills, a road, a castle wall of bricks and a dithered field, as the scenes are
 // painted: long runs with stretches of detail.
@@ -63,54 +65,42 @@ void BM_memcpy_page(benchmark::State& state) {
 }
 BENCHMARK(BM_memcpy_page)->Repetitions(kRepetitions);
 
+// Into the screen of a machine, as the loader does.
 void BM_decode_picture(benchmark::State& state) {
-  Bytes dst(kPagePixels);
+  pc::VirtualHost host;
+  pc::Machine machine(host);
   const Bytes& coded = coded_scene();
   for (auto _ : state) {
-    tessera::decode_stream(coded.data(), coded.size(), dst.data());
-    benchmark::DoNotOptimize(dst.data());
+    tessera::decode_picture(coded.data(), 0);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_decode_picture)->Repetitions(kRepetitions);
 
+// The screen's scene coded into a buffer of its own each time, as a caller gets it.
 void BM_incode_picture(benchmark::State& state) {
-  Bytes out(tessera::kCodedBufferBytes);
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  std::memcpy(tessera::page_pointer(0), scene().data(), kPagePixels);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tessera::incode_stream(scene().data(), out.data()));
+    std::uint8_t* buffer = nullptr;
+    benchmark::DoNotOptimize(tessera::incode_picture(&buffer, 0));
+    pc::far_free(buffer);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_incode_picture)->Repetitions(kRepetitions);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!seconds.count(name) || t < seconds[name]) seconds[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
-void figure(const char* name, double value, double target) {
-  std::printf("figure %s %.3f %.3f %s\n", name, value, target, value >= target ? "pass" : "short");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   const double base = collector.seconds["BM_memcpy_page"];
   std::printf("painted scene: %zu coded bytes\n", coded_scene().size());
-  figure("graph.decode_picture", base / collector.seconds["BM_decode_picture"], 0.2);
-  figure("graph.incode_picture", base / collector.seconds["BM_incode_picture"], 0.1);
+  bench::figure("graph.decode_picture", base / collector.seconds["BM_decode_picture"], 0.2);
+  bench::figure("graph.incode_picture", base / collector.seconds["BM_incode_picture"], 0.1);
   benchmark::Shutdown();
   return 0;
 }

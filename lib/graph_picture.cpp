@@ -28,7 +28,11 @@ std::size_t smaller(std::size_t a, std::size_t b) {
   return a < b ? a : b;
 }
 
-// Groups are short: words of eight pixels, the last one overlapping, beat a library call.
+// Groups are at most 129 pixels: words of 16 and 8 pixels, the last one overlapping, beat a
+// library call or a string instruction.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 16;
+
 std::uint64_t load8(const std::uint8_t* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
@@ -36,27 +40,30 @@ std::uint64_t load8(const std::uint8_t* p) {
   return w;
 }
 
-void store8(std::uint8_t* p, std::uint64_t w) {
-  std::memcpy(p, &w, 8);
-}
-
 void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
-  if (n < 8) {
+  if (n >= kLanes) {
+    const Lanes v = Lanes{} + value;
+    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
+    std::memcpy(dst + n - kLanes, &v, kLanes);
+  } else if (n >= 8) {
+    const std::uint64_t w = value * 0x0101010101010101ull;
+    std::memcpy(dst, &w, 8);
+    std::memcpy(dst + n - 8, &w, 8);
+  } else {
     for (std::size_t i = 0; i < n; ++i) dst[i] = value;
-    return;
   }
-  const std::uint64_t w = value * 0x0101010101010101ull;
-  for (std::size_t i = 0; i + 8 < n; i += 8) store8(dst + i, w);
-  store8(dst + n - 8, w);
 }
 
 void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  if (n < 8) {
+  if (n >= kLanes) {
+    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
+    std::memcpy(dst + n - kLanes, src + n - kLanes, kLanes);
+  } else if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else {
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
-    return;
   }
-  for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
-  std::memcpy(dst + n - 8, src + n - 8, 8);
 }
 
 // Byte k of a word loaded by load8 is pixel k. The lowest zero byte, or 8 when there is none
@@ -124,7 +131,21 @@ void show_palette(int handle) {
 }  // namespace
 
 std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
+  constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
   std::size_t in = 0, out = 0;
+  // While a whole group of any kind fits in both the data and the page, nothing is cut.
+  while (length - in >= kLongestGroup && kPagePixels - out >= kLongestGroup) {
+    const std::uint8_t control = data[in];
+    if (control > 0x80) {
+      fill(pixels + out, data[in + 1], 257u - control);
+      out += 257u - control;
+      in += 2;
+    } else {
+      copy(pixels + out, data + in + 1, control + 1u);
+      out += control + 1u;
+      in += control + 2u;
+    }
+  }
   while (out < kPagePixels && in < length) {
     const std::uint8_t control = data[in++];
     if (control > 0x80) {
