@@ -119,6 +119,28 @@ TEST_F(Frame, MainQuitsFromTheFirstMenuWithStatus1) {
   EXPECT_EQ(machine().heap_used(), 0u);
 }
 
+TEST_F(Frame, QuitQuestionAnsweredNoGoesBackAtOnce) {
+  write_file("pass.dat", "");
+  ASSERT_EQ(run(game::set), -1);
+  const std::uint64_t start = now_ms();
+  type_on_wait({"Enter"});  // the question starts on no
+  EXPECT_EQ(run(game::ex), -1);
+  EXPECT_LT(now_ms() - start, 2500u);  // no menu fade-in
+  EXPECT_EQ(host().key_waits_left(), 0u);
+}
+
+TEST_F(Frame, QuitQuestionAnsweredYesShowsTheMenu) {
+  write_file("pass.dat", "");
+  ASSERT_EQ(run(game::set), -1);
+  type_on_wait({"Left", "Enter", "Space"});
+  const std::uint64_t start = now_ms();
+  EXPECT_EQ(run(game::ex), -1);  // the menu returns for Space, and so does ex
+  EXPECT_GE(now_ms() - start, 2500u);
+  type_on_wait({"Left", "Enter", "2"});
+  EXPECT_EQ(run(game::ex), 1);
+  EXPECT_EQ(stdout_text(), kNotice);
+}
+
 // The same paths through the headless runner, with its scripts, trace and exit statuses.
 class FrameUnderRunner : public ::testing::Test {
  protected:
