@@ -124,7 +124,8 @@ std::int16_t gen_menu(const char* const* items, std::int16_t count) {
 }
 
 std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count) {
-  if (count > kIconMaxCount || count < 0) return -1;
+  // An empty row would put its cursor outside its window, where closing cannot mend it.
+  if (count > kIconMaxCount || count <= 0) return -1;
   std::int16_t x = 0;
   std::int16_t y = 0;
   std::uint8_t* saved = nullptr;

@@ -182,6 +182,7 @@ TEST_F(Dialogs, SelectIconMovesWithinTheRowAndEscapeGivesMinusOne) {
   expect_cases({{{"Up", "Down", "Right", "Right", "Enter"}, 2}},
                [&] { return select_icon(icons, 14); });
   EXPECT_EQ(select_icon(icons, 15), -1);
+  EXPECT_EQ(select_icon(icons, 0), -1);
   EXPECT_EQ(select_icon(icons, -1), -1);
   EXPECT_TRUE(unchanged());
   for (auto* block : icons) pc::far_free(block);
