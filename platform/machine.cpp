@@ -176,12 +176,21 @@ void render_audio(MachineState& s) {
       std::fill(buffer, buffer + count, std::int16_t{0});
     }
     if (audible) {
+      // The clock of each sample, stepped exactly: kPitHz / kFmSampleRate is 23 and a remainder.
+      const unsigned __int128 first = (unsigned __int128)s.samples_rendered * kPitHz;
+      std::uint64_t clock = std::uint64_t(first / kFmSampleRate);
+      std::uint64_t remainder = std::uint64_t(first % kFmSampleRate);
+      const std::uint64_t start = s.pit[2].start.clocks;
       for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t clock = static_cast<std::uint64_t>(
-            (unsigned __int128)(s.samples_rendered + i) * kPitHz / kFmSampleRate);
-        const std::uint64_t phase = (clock - std::min(clock, s.pit[2].start.clocks)) % period;
+        const std::uint64_t phase = (clock - std::min(clock, start)) % period;
         const int v = buffer[i] + (phase < period / 2 ? kSpeakerAmplitude : -kSpeakerAmplitude);
         buffer[i] = std::int16_t(std::clamp(v, -32768, 32767));
+        clock += kPitHz / kFmSampleRate;
+        remainder += kPitHz % kFmSampleRate;
+        if (remainder >= kFmSampleRate) {
+          remainder -= kFmSampleRate;
+          ++clock;
+        }
       }
     }
     s.samples_rendered += count;
