@@ -19,14 +19,18 @@
 //   0x00 0x00 0x3F, then a 16-bit code:
 //     00 00 3F 00 01 voice b0 .. b27  timbre of a voice (len 34): b0..b12 the modulator's
 //         parameters 0 to 12, b13..b25 the carrier's, b26 and b27 their wave selects; parameter
-//         order: key scale level, multiplier, feedback, attack, sustain level, sustaining
-//         envelope, decay, release, attenuation (0 loudest .. 63), AM, vibrato, key scale rate,
-//         connection (0 additive, 1 FM).
+//         order: key scale level 0-3, multiplier 0-15, feedback 0-7, attack 0-15, sustain
+//         level 0-15, sustaining envelope 0/1, decay 0-15, release 0-15, attenuation 0-63
+//         (0 loudest), AM 0/1, vibrato 0/1, key scale rate 0/1, connection (0 additive, 1 FM).
+//         The one-slot drums 7 to 10 use b0..b12 and b26.
 //     00 00 3F 00 02 mode              0 nine melodic voices, 1 six melodic voices plus bass
-//         drum 6, snare 7, tom-tom 8, cymbal 9, hi-hat 10 (len 6). Reloads default timbres.
+//         drum 6, snare 7, tom-tom 8 (its note also tunes 7 and 10), cymbal 9, hi-hat 10
+//         (len 6). Reloads the default timbres: send timbres after the mode.
 //     00 00 3F 00 03 semitones         pitch-bend range, 1 to 12 (len 6).
 //   Any other meta event: type, len, data: skipped.
-// After the last end-of-track the song starts again from the beginning.
+// Mode, timbres, bends and bend range carry over from the song before: set them at time 0.
+// After the last end-of-track the song starts again from the beginning, voices silenced; on
+// those loops the wait between time 0 and the next event time is not kept.
 // Reads never leave the loaded file: a track that runs out of data ends there.
 #include <cstdint>
 
