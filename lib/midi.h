@@ -24,8 +24,8 @@
 //         (0 loudest), AM 0/1, vibrato 0/1, key scale rate 0/1, connection (0 additive, 1 FM).
 //         The one-slot drums 7 to 10 use b0..b12 and b26.
 //     00 00 3F 00 02 mode              0 nine melodic voices, 1 six melodic voices plus bass
-//         drum 6, snare 7, tom-tom 8 (its note also tunes 7 and 10), cymbal 9, hi-hat 10
-//         (len 6). Reloads the default timbres: send timbres after the mode.
+//         drum 6, snare 7, tom-tom 8 (its note tunes 8 and 9, and 7 and 10 a fifth higher), cymbal
+//         9, hi-hat 10 (len 6). Reloads the default timbres: send timbres after the mode.
 //     00 00 3F 00 03 semitones         pitch-bend range, 1 to 12 (len 6).
 //   Any other meta event: type, len, data: skipped.
 // Mode, timbres, bends and bend range carry over from the song before: set them at time 0.
