@@ -361,6 +361,7 @@ TEST_F(PlayerTest, ASongThatLastsNoTimeStopsInsteadOfRestartingEveryTick) {
 TEST_F(PlayerTest, ALaterSongReplacesTheBufferOfTheEarlierOne) {
   play(kOneNote);
   const auto used = machine().heap_used();
+  EXPECT_GE(used, kOneNote.size());
   play(kOneNote);
   EXPECT_EQ(machine().heap_used(), used);
 }
