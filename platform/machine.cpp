@@ -47,6 +47,7 @@ void deliver(MachineState& s) {
     if (ready == 3 && s.raised[1] < s.raised[0]) irq = 1;
     s.irr &= ~(1u << irq);
     s.isr |= 1u << irq;
+    if (s.in_service_count < 2) s.in_service_order[s.in_service_count++] = std::uint8_t(irq);
     s.interrupts = false;
     if (InterruptHandler handler = s.vectors[8 + irq]) handler();
     s.interrupts = true;  // iret
@@ -101,11 +102,13 @@ void raise_irq(MachineState& s, int irq, MachineTime t) {
 }
 
 void end_of_interrupt(MachineState& s) {
-  // Non-specific: the highest-priority IRQ in service.
-  if (s.isr & 1) {
-    s.isr &= ~1u;
-  } else if (s.isr & 2) {
-    s.isr &= ~2u;
+  // The IRQ delivered last among those in service: the one whose handler is running.
+  while (s.in_service_count > 0) {
+    const std::uint8_t bit = std::uint8_t(1u << s.in_service_order[--s.in_service_count]);
+    if (s.isr & bit) {
+      s.isr &= ~bit;
+      return;
+    }
   }
 }
 

@@ -56,6 +56,8 @@ struct MachineState {
   std::uint8_t irr = 0;
   std::uint8_t isr = 0;
   MachineTime raised[2];
+  std::uint8_t in_service_order[2] = {};  // IRQs in service, in the order delivered
+  int in_service_count = 0;
 
   // PIT.
   PitChannel pit[3];

@@ -162,6 +162,29 @@ TEST_F(TimerTest, PendingIrqsArriveInMachineTimeOrder) {
   EXPECT_EQ(order[1], 0);
 }
 
+TEST_F(TimerTest, EndOfInterruptEndsTheInnermostHandler) {
+  // A timer handler that enables before its EOI lets a key in; the key's EOI is the key's.
+  static std::vector<int>* g_order;
+  std::vector<int> order;
+  g_order = &order;
+  pc::setvect(8, [] {
+    g_order->push_back(0);
+    pc::Machine::current()->type(pc::Key{0x1E});
+    pc::enable();
+    pc::inportb(0x61);  // the key arrives here
+    g_order->push_back(2);
+    pc::outportb(0x20, 0x20);
+  });
+  pc::setvect(9, [] {
+    pc::inportb(0x60);
+    g_order->push_back(1);
+    pc::outportb(0x20, 0x20);
+  });
+  advance_ms(120);
+  // Both ticks and all four key bytes (press and release, twice) were handled.
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 1, 2, 0, 1, 1, 2}));
+}
+
 TEST_F(TimerTest, WaitsMoveMachineTimeAndDeliverMeanwhile) {
   const std::uint32_t ticks = bios_ticks();
   const MachineTime start = now();
