@@ -222,12 +222,14 @@ struct FmSynth::State {
     update_att(o);
   }
 
-  // Envelope only, for operators whose output nobody hears in this chunk.
-  void eg_run(Op& o, std::uint32_t n) {
+  // An operator nobody can hear in these n samples: its envelope and phase still run.
+  void skip(Op& o, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n && o.eg_on; ++i) {
       std::uint32_t cnt = counter + i;
       if ((cnt & o.eg_mask) == 0) eg_step(o, cnt);
     }
+    o.phase += o.inc * n;
+    o.out = o.prev = 0;
   }
 
   void update_freq(int c) {
@@ -255,7 +257,10 @@ struct FmSynth::State {
       if (key == o.key) continue;
       o.key = key;
       if (key) {
+        // A note starts from a clean phase and feedback history, however long the operator
+        // went unheard before.
         o.phase = 0;
+        o.out = o.prev = 0;
         o.state = kAttack;
         update_eg(o);
         if (o.rate >= 60) {
@@ -364,6 +369,12 @@ struct FmSynth::State {
   // The two-operator channels from first to last - 1.
   void render_melodic(int first, int last, std::int32_t* mix, std::uint32_t n);
   void render_rhythm(std::int32_t* mix, std::uint32_t n);
+
+  // A 23-bit shift register, x^23 + x^18 + 1; returns its new output bit.
+  std::uint32_t step_noise() {
+    noise = (noise >> 1) | (((noise ^ (noise >> 5)) & 1) << 22);
+    return noise & 1;
+  }
 };
 
 namespace {
@@ -421,11 +432,8 @@ void FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
     Op& m = op[modulator_of(c)];
     Op& k = op[modulator_of(c) + 3];
     if (ch[c].additive ? silent(m) && silent(k) : silent(k)) {
-      // Nothing can be heard, but phases and envelopes still run.
-      eg_run(m, n);
-      eg_run(k, n);
-      m.phase += m.inc * n;
-      k.phase += k.inc * n;
+      skip(m, n);
+      skip(k, n);
     } else {
       active[count++] = c;
     }
@@ -489,13 +497,17 @@ void FmSynth::State::render_rhythm(std::int32_t* mix, std::uint32_t n) {
   const std::int16_t* pow = tables().pow;
   const Channel& bch = ch[6];
   const unsigned fb_shift = 9 - bch.fb;
+  if (silent(bc) && silent(hh) && silent(tom) && silent(sd) && silent(cy)) {
+    for (Op* o : all) skip(*o, n);
+    for (std::uint32_t i = 0; i < n; ++i) step_noise();
+    return;
+  }
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t cnt = counter + i;
     for (Op* o : all) {
       if (o->eg_on && (cnt & o->eg_mask) == 0) eg_step(*o, cnt);
     }
-    noise = (noise >> 1) | (((noise ^ (noise >> 5)) & 1) << 22);
-    std::uint32_t nb = noise & 1;
+    std::uint32_t nb = step_noise();
     std::int32_t sum = 0;
 
     // Bass drum: an ordinary two-operator voice; additive connection plays the carrier alone.

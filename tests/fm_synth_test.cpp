@@ -1,6 +1,7 @@
 // Pitch, levels, waveforms, connections and feedback of the FM chip, measured on its samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/support/fm_signal.h"
@@ -242,18 +243,47 @@ TEST(FmChip, ResetGivesTheStateOfAFreshChip) {
 }
 
 TEST(FmChip, OutputDoesNotDependOnHowGenerateIsCalled) {
-  Chip whole, pieces;
-  busy_patch(whole);
-  busy_patch(pieces);
-  auto x = whole.render(60000);
-  std::vector<std::int16_t> y;
-  std::mt19937 rng(7);
-  while (y.size() < x.size()) {
-    std::size_t n = std::min<std::size_t>(rng() % 300, x.size() - y.size());
-    auto part = pieces.render(n);
-    y.insert(y.end(), part.begin(), part.end());
+  // Notes and drums that stop, fall silent and start again, written at the same samples.
+  struct Write {
+    std::size_t at;
+    unsigned reg, value;
+  };
+  std::vector<Write> song;
+  for (int k = 0; k < 12; ++k) {
+    std::size_t t = 4000 + 9000 * k;
+    for (int ch = 0; ch < 6; ch += 2 + k % 2) {
+      song.push_back({t, 0x80u + fmtest::kCarOffset[ch], 0x3Au + k % 3});  // a fast release
+      song.push_back({t, 0x60u + fmtest::kCarOffset[ch], 0xF6});           // an instant attack
+      song.push_back({t + 1, 0xB0u + ch, 0x0Du});                          // key off
+      song.push_back({t + 5000 + 37 * ch, 0xB0u + ch, 0x2Du});             // and on again
+    }
+    song.push_back({t + 100, 0xBD, 0xE0u | (1u << (k % 5))});
+    song.push_back({t + 700, 0xBD, 0xE0});
   }
-  EXPECT_EQ(x, y);
+  std::sort(song.begin(), song.end(), [](const Write& a, const Write& b) { return a.at < b.at; });
+  auto play = [&](std::mt19937* rng) {
+    Chip c;
+    busy_patch(c);
+    std::vector<std::int16_t> all;
+    auto upto = [&](std::size_t t) {
+      while (all.size() < t) {
+        std::size_t n = t - all.size();
+        if (rng) n = std::min<std::size_t>(n, (*rng)() % 300);
+        auto part = c.render(n);
+        all.insert(all.end(), part.begin(), part.end());
+      }
+    };
+    for (const Write& w : song) {
+      upto(w.at);
+      c.w(w.reg, w.value);
+    }
+    upto(song.back().at + 20000);
+    return all;
+  };
+  std::mt19937 rng(7);
+  auto whole = play(nullptr);
+  EXPECT_GT(fmtest::rms(whole), 500);
+  EXPECT_EQ(whole, play(&rng));
 }
 
 TEST(FmChip, AWriteAppliesFromTheNextSample) {
