@@ -11,7 +11,7 @@
 #include "lib/graph.h"
 #include "lib/page.h"
 #include "platform/vga.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
@@ -21,34 +21,42 @@ using Points = std::set<Point>;
 
 constexpr std::uint8_t kBack = 0x40;
 constexpr std::uint8_t kInk = 0x0C;
-constexpr std::uint8_t kGuard = 0xA5;
 
-// Draws on the screen, page 0, with the rest of video memory as a guard: a write past the page
-// lands there.
-class GraphDraw : public MachineTest {
+std::uint8_t at(int x, int y) {
+  return pc::video_memory()[y * 320 + x];
+}
+
+// Pixels that are no longer the background.
+Points drawn() {
+  Points p;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (at(x, y) != kBack) p.insert({x, y});
+  return p;
+}
+
+class GraphDraw : public ScreenTest {
  protected:
   void SetUp() override {
-    _page_number = 0;
-    std::uint8_t* vm = pc::video_memory();
-    std::fill(vm, vm + pc::kVideoMemoryBytes, kGuard);
-    std::fill(vm, vm + kPageBytes, kBack);
-  }
-  void TearDown() override {
-    const std::uint8_t* vm = pc::video_memory();
-    for (std::size_t i = kPageBytes; i < pc::kVideoMemoryBytes; ++i) {
-      ASSERT_EQ(vm[i], kGuard) << "written past the page at " << i;
-    }
-  }
-  static std::uint8_t at(int x, int y) { return pc::video_memory()[y * 320 + x]; }
-  // Pixels that are no longer the background.
-  static Points drawn() {
-    Points p;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        if (at(x, y) != kBack) p.insert({x, y});
-    return p;
+    ScreenTest::SetUp();
+    fill_page(kBack);
   }
 };
+
+struct DrawCase {
+  const char* name;
+  std::function<void()> draw;
+  Points pixels;
+};
+
+// Each case drawn on a clear page gives exactly its pixels.
+void expect_draws(const std::vector<DrawCase>& cases) {
+  for (const DrawCase& c : cases) {
+    std::fill(pc::video_memory(), pc::video_memory() + kPageBytes, kBack);
+    c.draw();
+    EXPECT_EQ(drawn(), c.pixels) << c.name;
+  }
+}
 
 Points row(int x1, int x2, int y) {
   Points p;
@@ -117,6 +125,8 @@ TEST_F(GraphDraw, LineListedPixels) {
 }
 
 TEST_F(GraphDraw, LineShapes) {
+  const Points rising = {{10, 15}, {11, 15}, {12, 14}, {13, 14}, {14, 13}, {15, 13},
+                         {16, 12}, {17, 12}, {18, 11}, {19, 11}, {20, 10}};
   const struct {
     const char* name;
     int x1, y1, x2, y2;
@@ -129,38 +139,8 @@ TEST_F(GraphDraw, LineShapes) {
       {"steep", 0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
       {"diagonal", 3, 4, 7, 8, {{3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}}},
       // A line rising to the right is drawn between its points: the mirror of the falling one.
-      {"rising",
-       10,
-       15,
-       20,
-       10,
-       {{10, 15},
-        {11, 15},
-        {12, 14},
-        {13, 14},
-        {14, 13},
-        {15, 13},
-        {16, 12},
-        {17, 12},
-        {18, 11},
-        {19, 11},
-        {20, 10}}},
-      {"rising reversed",
-       20,
-       10,
-       10,
-       15,
-       {{10, 15},
-        {11, 15},
-        {12, 14},
-        {13, 14},
-        {14, 13},
-        {15, 13},
-        {16, 12},
-        {17, 12},
-        {18, 11},
-        {19, 11},
-        {20, 10}}},
+      {"rising", 10, 15, 20, 10, rising},
+      {"rising reversed", 20, 10, 10, 15, rising},
       {"rising steep", 0, 5, 2, 0, {{0, 5}, {0, 4}, {1, 3}, {1, 2}, {2, 1}, {2, 0}}},
   };
   for (const auto& c : cases) {
@@ -213,11 +193,7 @@ TEST_F(GraphDraw, BoxXorOfOneColumnInvertsItsEnds) {
 }
 
 TEST_F(GraphDraw, FlatAndReversedRectangles) {
-  const struct {
-    const char* name;
-    std::function<void()> draw;
-    Points pixels;
-  } cases[] = {
+  expect_draws({
       // One row: its pixels once, so that box_xor inverts them.
       {"box one row", [] { box(5, 5, 9, 5, kInk); }, row(5, 9, 5)},
       {"box_xor one row", [] { box_xor(5, 5, 9, 5); }, row(5, 9, 5)},
@@ -229,12 +205,7 @@ TEST_F(GraphDraw, FlatAndReversedRectangles) {
       {"bar one pixel", [] { bar(8, 8, 8, 8, kInk); }, {{8, 8}}},
       {"bar_xor reversed", [] { bar_xor(6, 5, 5, 5); }, row(5, 6, 5)},
       {"bar_shade reversed", [] { bar_shade(5, 6, 5, 5, 1); }, column(5, 5, 6)},
-  };
-  for (const auto& c : cases) {
-    clear_screen(kBack);
-    c.draw();
-    EXPECT_EQ(drawn(), c.pixels) << c.name;
-  }
+  });
 }
 
 TEST_F(GraphDraw, Bars) {
@@ -257,11 +228,7 @@ TEST_F(GraphDraw, Bars) {
 // Every primitive drawn across every edge of the page: the part on the page exactly, nothing
 // past it (the guard of the fixture checks the video memory behind the page).
 TEST_F(GraphDraw, KeptToThePageAtEveryEdge) {
-  const struct {
-    const char* name;
-    std::function<void()> draw;
-    Points pixels;
-  } cases[] = {
+  expect_draws({
       {"pixel left", [] { put_pixel(-1, 5, kInk); }, {}},
       {"pixel right", [] { put_pixel(320, 5, kInk); }, {}},
       {"pixel above", [] { put_pixel(5, -1, kInk); }, {}},
@@ -289,12 +256,7 @@ TEST_F(GraphDraw, KeptToThePageAtEveryEdge) {
       {"bar_xor bottom", [] { bar_xor(0, 199, 1, 250); }, row(0, 1, 199)},
       {"bar_shade top", [] { bar_shade(10, -5, 10, 0, 1); }, {{10, 0}}},
       {"box_xor left", [] { box_xor(-3, 10, 0, 12); }, {{0, 10}, {0, 11}, {0, 12}}},
-  };
-  for (const auto& c : cases) {
-    clear_screen(kBack);
-    c.draw();
-    EXPECT_EQ(drawn(), c.pixels) << c.name;
-  }
+  });
 }
 
 }  // namespace

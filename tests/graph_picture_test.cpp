@@ -13,7 +13,7 @@
 #include "lib/palette.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
@@ -103,12 +103,11 @@ Bytes palette_of(int seed) {
   return p;
 }
 
-class GraphPicture : public MachineTest {
+class GraphPicture : public ScreenTest {
  protected:
   void SetUp() override {
-    _page_number = 0;
-    std::uint8_t* vm = pc::video_memory();
-    std::fill(vm, vm + pc::kVideoMemoryBytes, kBack);
+    ScreenTest::SetUp();
+    fill_page(kBack);
     std::uint8_t grey[kPaletteBytes];
     std::fill(grey, grey + kPaletteBytes, 33);
     change_palette(grey);
@@ -116,10 +115,7 @@ class GraphPicture : public MachineTest {
     dac_before.assign(dac(), dac() + kPaletteBytes);
   }
   void TearDown() override {
-    const std::uint8_t* vm = pc::video_memory();
-    for (std::size_t i = kPageBytes; i < pc::kVideoMemoryBytes; ++i) {
-      ASSERT_EQ(vm[i], kBack) << "written past the page at " << i;
-    }
+    ScreenTest::TearDown();
     // Loaders change the display only, never the reference copy.
     for (int i = 0; i < kPaletteBytes; ++i) ASSERT_EQ(_palette[i], 33);
   }

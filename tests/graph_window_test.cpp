@@ -9,23 +9,21 @@
 #include "lib/image.h"
 #include "lib/page.h"
 #include "platform/vga.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 using namespace tessera;
 
-constexpr std::uint8_t kBack = 0x40;
 constexpr std::uint8_t kLight = 15;
 constexpr std::uint8_t kDark = 24;
 constexpr std::uint8_t kFace = 7;
 
-class GraphWindow : public MachineTest {
+class GraphWindow : public ScreenTest {
  protected:
   void SetUp() override {
-    _page_number = 0;
-    std::uint8_t* vm = pc::video_memory();
-    std::fill(vm, vm + pc::kVideoMemoryBytes, kBack);
+    ScreenTest::SetUp();
+    std::uint8_t* vm = page();
     // A pattern under the windows, so that restoring is seen.
     for (std::size_t i = 0; i < kPageBytes; ++i) vm[i] = static_cast<std::uint8_t>(i * 7 % 251);
     before.assign(vm, vm + pc::kVideoMemoryBytes);
