@@ -12,8 +12,8 @@ endforeach()
 # The data builders compile their few sources themselves, so that the game's data never wait
 # for the library.
 add_executable(make-fonts make_fonts.cpp core/unifont.cpp core/han_font.cpp core/han_fit.cpp
-                          core/faces.cpp)
-add_executable(make-pass make_pass.cpp core/riddles.cpp core/johab.cpp)
+                          core/faces.cpp core/host_files.cpp)
+add_executable(make-pass make_pass.cpp core/riddles.cpp core/johab.cpp core/host_files.cpp)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tessera.cpp)
   add_executable(tessera-tool tessera.cpp)
   target_link_libraries(tessera-tool PRIVATE tools_core)

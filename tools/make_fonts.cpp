@@ -6,21 +6,15 @@
 
 #include "tools/core/faces.h"
 #include "tools/core/han_fit.h"
+#include "tools/core/host_files.h"
 
 namespace {
 
 bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "make-fonts: %s: cannot be created\n", path.c_str());
-    return false;
-  }
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !ok) {
-    std::fprintf(stderr, "make-fonts: %s: cannot be written\n", path.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (tools::write_whole_file(path, data, size, error)) return true;
+  std::fprintf(stderr, "make-fonts: %s\n", error.c_str());
+  return false;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tools/core/colour_map.h"
 #include "tools/core/faces.h"
 #include "tools/core/han_font.h"
+#include "tools/core/host_files.h"
 #include "tools/core/johab.h"
 #include "tools/core/png_io.h"
 #include "tools/core/tessera_files.h"
@@ -55,39 +56,15 @@ struct Context {
 };
 
 bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  bytes.clear();
-  std::uint8_t buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    if (bytes.size() > (64u << 20)) {
-      std::fclose(f);
-      error = path + ": larger than 64 MiB";
-      return false;
-    }
-  }
-  std::fclose(f);
+  std::string text;
+  if (!read_whole_file(path, text, error)) return false;
+  bytes.assign(text.begin(), text.end());
   return true;
 }
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                 std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = path + ": cannot be created";
-    return false;
-  }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) {
-    error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  return write_whole_file(path, bytes.data(), bytes.size(), error);
 }
 
 // Parses the options a command takes; false with a message on anything else.

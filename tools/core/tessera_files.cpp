@@ -36,22 +36,33 @@ std::vector<std::uint8_t> header(const char* id, std::size_t count, std::size_t 
   return out;
 }
 
+// The count of a picture or image file's header, at most the 64 entries of its offset table.
+bool record_count(const std::vector<std::uint8_t>& bytes, const char* kind, int& count,
+                  std::string& error) {
+  count = bytes[17];
+  if (count <= kMaxRecords) return true;
+  error = std::string(kind) + " count " + std::to_string(count) + " is above 64";
+  return false;
+}
+
+// Offset-table entry i, checked to leave the record's 4-byte head inside the file.
+bool record_offset(const std::vector<std::uint8_t>& bytes, int i, const std::string& name,
+                   std::uint32_t& offset, std::string& error) {
+  offset = u32(&bytes[18 + 4 * i]);
+  if (offset <= bytes.size() && bytes.size() - offset >= 4) return true;
+  error = name + ": offset " + std::to_string(offset) + " is past the end of the file (" +
+          std::to_string(bytes.size()) + " bytes)";
+  return false;
+}
+
 bool parse_pictures(const std::vector<std::uint8_t>& bytes, TesseraFile& file, std::string& error) {
   const std::size_t size = bytes.size();
-  const int count = bytes[17];
-  if (count > kMaxRecords) {
-    error = "picture count " + std::to_string(count) + " is above 64";
-    return false;
-  }
+  int count;
+  if (!record_count(bytes, "picture", count, error)) return false;
   for (int i = 0; i < count; ++i) {
     Picture p;
     const std::string name = "picture " + std::to_string(i);
-    p.offset = u32(&bytes[18 + 4 * i]);
-    if (p.offset > size || size - p.offset < 4) {
-      error = name + ": offset " + std::to_string(p.offset) + " is past the end of the file (" +
-              std::to_string(size) + " bytes)";
-      return false;
-    }
+    if (!record_offset(bytes, i, name, p.offset, error)) return false;
     std::size_t at = p.offset;
     p.coded_length = u16(&bytes[at]);
     p.coded = bytes[at + 2] != 0;
@@ -91,20 +102,12 @@ bool parse_pictures(const std::vector<std::uint8_t>& bytes, TesseraFile& file, s
 
 bool parse_images(const std::vector<std::uint8_t>& bytes, TesseraFile& file, std::string& error) {
   const std::size_t size = bytes.size();
-  const int count = bytes[17];
-  if (count > kMaxRecords) {
-    error = "image count " + std::to_string(count) + " is above 64";
-    return false;
-  }
+  int count;
+  if (!record_count(bytes, "image", count, error)) return false;
   for (int i = 0; i < count; ++i) {
     Image im;
     const std::string name = "image " + std::to_string(i);
-    im.offset = u32(&bytes[18 + 4 * i]);
-    if (im.offset > size || size - im.offset < 4) {
-      error = name + ": offset " + std::to_string(im.offset) + " is past the end of the file (" +
-              std::to_string(size) + " bytes)";
-      return false;
-    }
+    if (!record_offset(bytes, i, name, im.offset, error)) return false;
     im.width = u16(&bytes[im.offset]);
     im.height = u16(&bytes[im.offset + 2]);
     const std::size_t pixels = static_cast<std::size_t>(im.width) * im.height;

@@ -1,7 +1,8 @@
 #include "tools/core/unifont.h"
 
 #include <bit>
-#include <cstdio>
+
+#include "tools/core/host_files.h"
 
 namespace tools {
 namespace {
@@ -65,16 +66,8 @@ bool parse_hex(const std::string& text, HexFont& font, std::string& error) {
 }
 
 bool load_hex(const std::string& path, HexFont& font, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": cannot be opened";
-    return false;
-  }
   std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
+  if (!read_whole_file(path, text, error)) return false;
   if (!parse_hex(text, font, error)) {
     error = path + ": " + error;
     return false;
