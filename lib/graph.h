@@ -8,7 +8,9 @@
 
 namespace tessera {
 
-// Primitives. Lengths of 0 or less draw nothing.
+// Primitives. Lengths of 0 or less draw nothing. line draws the true line between its points,
+// whichever is given first, rising ones too. Corners given in the wrong order name the same
+// rectangle; a box of one row is that row, visited once (so box_xor inverts it).
 void clear_screen(std::uint8_t colour);
 void put_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
 std::uint8_t get_pixel(std::int16_t x, std::int16_t y);  // 0 off the page
@@ -31,10 +33,12 @@ inline constexpr std::size_t kCodedBufferBytes = 64256;
 inline constexpr std::uint8_t kPictureDrawn = 0;
 inline constexpr std::uint8_t kPictureNoFile = 1;
 inline constexpr std::uint8_t kPictureNotPicture = 2;
+// The index is not below the count or 64, or its offset or record head is not in the file.
 inline constexpr std::uint8_t kPictureNoIndex = 3;
 inline constexpr std::uint8_t kPictureNoMemory = 4;  // nothing changed
 
-// Draws picture index of the file into page `_page_number` (its palette, if any, to the display).
+// Draws picture index of the file into page `_page_number` (its palette, if any, to the display
+// first). Data the file does not hold leave their pixels and colours as they were.
 std::uint8_t load_picture(const char* name, std::uint8_t index);
 // Decodes a coded stream into the page until 64000 pixels are written.
 void decode_picture(const std::uint8_t* data, std::uint8_t page);
