@@ -104,13 +104,6 @@ inline int peak(const std::vector<std::int16_t>& x, std::size_t from = 0,
   return p;
 }
 
-// Peak magnitude in consecutive windows: the amplitude envelope.
-inline std::vector<int> envelope(const std::vector<std::int16_t>& x, std::size_t window) {
-  std::vector<int> e;
-  for (std::size_t i = 0; i + window <= x.size(); i += window) e.push_back(peak(x, i, i + window));
-  return e;
-}
-
 // Magnitude of the component at freq Hz (a single-bin DFT), normalised to amplitude.
 inline double magnitude(const std::vector<std::int16_t>& x, double freq, std::size_t from = 0,
                         std::size_t to = SIZE_MAX) {
