@@ -92,6 +92,15 @@ TEST_F(ImageDraw, GetImageRefusesWhatCannotBeABlockAndLeavesTheVariable) {
   }
 }
 
+TEST_F(ImageDraw, GetImageWithoutMemoryLeavesTheVariable) {
+  std::uint8_t sentinel = 0;
+  std::uint8_t* b = &sentinel;
+  fail_next_alloc();
+  get_image(0, 0, 9, 9, &b);
+  EXPECT_EQ(b, &sentinel);
+  EXPECT_EQ(changed(), 0);
+}
+
 TEST_F(ImageDraw, GetImageOffThePageReadsZerosThere) {
   page[0] = 9;
   std::uint8_t* b = nullptr;
