@@ -99,6 +99,25 @@ TEST_F(MixerTest, SpeakerPlaysASquareWaveOnlyWhileOn) {
   for (std::size_t i = off + 100; i < s.size(); ++i) ASSERT_EQ(s[i], 0);
 }
 
+TEST_F(MixerTest, FmWritesReachTheSynthesizerOnTheirSample) {
+  // One channel, both operators loud with a fast attack, keyed on at 10 ms.
+  const std::uint8_t setup[][2] = {{0x20, 0x01}, {0x23, 0x01}, {0x40, 0x00}, {0x43, 0x00},
+                                   {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x00}, {0x83, 0x00},
+                                   {0xC0, 0x01}, {0xA0, 0x41}};
+  for (const auto& w : setup) write_register(w[0], w[1]);
+  advance_ms(10);
+  const std::size_t on = std::size_t(now().clocks * pc::kFmSampleRate / pc::kPitHz);
+  write_register(0xB0, 0x32);
+  advance_ms(50);
+  machine().sync_audio();
+  const auto& s = samples();
+  ASSERT_GT(s.size(), on);
+  for (std::size_t i = 0; i < on; ++i) ASSERT_EQ(s[i], 0) << i;
+  int loud = 0;
+  for (std::size_t i = on; i < s.size(); ++i) loud += std::abs(s[i]) > 100;
+  EXPECT_GT(loud, 100);
+}
+
 TEST_F(FmPortsTest, NoAudioIsMadeUnlessTheHostWantsIt) {
   pc::sound(500);
   advance_ms(100);

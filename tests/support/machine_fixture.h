@@ -6,12 +6,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
+
+namespace pc {
+// Readable failure messages.
+inline void PrintTo(const MachineTime& t, std::ostream* os) {
+  *os << t.clocks << " clocks (" << t.us() << " us)";
+}
+inline void PrintTo(const Key& k, std::ostream* os) {
+  *os << "Key{0x" << std::hex << int(k.scan) << std::dec << (k.extended ? ", grey" : "")
+      << (k.shift ? ", shift" : "") << "}";
+}
+}  // namespace pc
 
 struct FmWrite {
   std::uint8_t reg;
