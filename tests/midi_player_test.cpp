@@ -358,6 +358,24 @@ TEST_F(PlayerTest, ASongThatLastsNoTimeStopsInsteadOfRestartingEveryTick) {
   EXPECT_EQ(pit0_divisors().back(), 65536u);
 }
 
+TEST_F(PlayerTest, AFileIsCutToItsFirst64000Bytes) {
+  // A note before the cut plays; one after it, and the whole second track, do not.
+  const std::string filler = ev(0, {0xF0, 0x81, 0xFA, 0x00}) + std::string(32000, '\0');
+  const std::string file =
+      song(96, {ev(0, {0x90, 60, 100}) + filler + filler + ev(0, {0x91, 60, 100}) + end_track(10),
+                ev(0, {0x92, 60, 100}) + end_track(10)});
+  ASSERT_GT(file.size(), 64000u);
+  play(file);
+  advance_ms(500);
+  EXPECT_GE(machine().heap_used(), 64000u);
+  EXPECT_EQ(midi_length, 64000u);
+  std::vector<int> keyed;
+  for (const auto& [reg, value] : song_writes())
+    if (reg >= 0xB0 && reg <= 0xB8 && (value & 0x20)) keyed.push_back(reg);
+  ASSERT_FALSE(keyed.empty());
+  EXPECT_EQ(keyed, std::vector<int>(keyed.size(), 0xB0));
+}
+
 TEST_F(PlayerTest, ALaterSongReplacesTheBufferOfTheEarlierOne) {
   play(kOneNote);
   const auto used = machine().heap_used();
