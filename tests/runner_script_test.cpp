@@ -59,6 +59,7 @@ TEST(RunnerScript, BadLinesAreReportedWithTheirNumber) {
       {"key a b\n", "script line 1: unexpected 'b'"},
       {"shot a/b\n", "script line 1: a shot's name"},
       {"key F11\n", "script line 1: unknown key name 'F11'"},
+      {"at 123456789012 key a\n", "script line 1: at needs milliseconds"},
   };
   for (const auto& c : cases) {
     std::vector<pc::ScriptCommand> commands;
@@ -183,10 +184,10 @@ TEST_F(RunnerTest, TheLimitStopsTheProgramWith124) {
 }
 
 TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
-  const auto r = run(
-      {"--script", script("shot first\nkey x\nat 10 shot timed\nat 20 key q\n"), "--shots", path("shots"),
-       "--trace", path("trace.txt"), "--wav", path("out.wav"), "--data", path("data")},
-      echo_keys);
+  const auto r = run({"--script", script("shot first\nkey x\nat 10 shot timed\nat 20 key q\n"),
+                      "--shots", path("shots"), "--trace", path("trace.txt"), "--wav",
+                      path("out.wav"), "--data", path("data")},
+                     echo_keys);
   EXPECT_EQ(r.status, 7);
   EXPECT_TRUE(fs::exists(path("shots/first.png")));
   EXPECT_TRUE(fs::exists(path("shots/timed.png")));
@@ -230,6 +231,8 @@ TEST_F(RunnerTest, BadInputExitsWithTwoBeforeTheProgramStarts) {
       {{"--data", "/nonexistent/data"}, "no data directory"},
       {{"--script", ""}, "--script needs a value"},
       {{"--limit", "soon"}, "--limit takes seconds"},
+      {{"--limit", "99999999999"}, "--limit takes seconds"},
+      {{"--limit", "1.2345"}, "--limit takes seconds"},
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--script", "@bad"}, "script line 2: unknown key name 'Return'"},
   };

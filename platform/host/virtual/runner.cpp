@@ -63,7 +63,8 @@ std::string absolute(const std::string& path) {
 }
 
 bool parse_number(std::string_view word, std::uint64_t& value) {
-  if (word.empty() || word.size() > 15) return false;
+  // Ten digits: milliseconds of game time for over a hundred days, and no overflow in clocks.
+  if (word.empty() || word.size() > 10) return false;
   value = 0;
   for (char c : word) {
     if (c < '0' || c > '9') return false;
@@ -76,7 +77,7 @@ bool parse_number(std::string_view word, std::uint64_t& value) {
 bool parse_seconds(std::string_view word, std::uint64_t& ms) {
   const std::size_t dot = word.find('.');
   std::uint64_t whole = 0, fraction = 0;
-  if (!parse_number(word.substr(0, dot), whole)) return false;
+  if (!parse_number(word.substr(0, dot), whole) || whole > 1000000000) return false;
   if (dot != std::string_view::npos) {
     std::string_view digits = word.substr(dot + 1);
     if (digits.empty() || digits.size() > 3 || !parse_number(digits, fraction)) return false;
