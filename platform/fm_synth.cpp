@@ -132,13 +132,13 @@ inline bool silent(const Op& o) {
 }  // namespace
 
 struct FmSynth::State {
-  std::uint8_t regs[256] = {};
   Op op[18];
   Channel ch[9];
   std::uint32_t counter = 0;  // samples since reset: envelope ticks and the vibrato position
   std::uint32_t tremolo_pos = 0;
   std::uint32_t noise = 1;
-  bool wave_select = false, note_select = false, csm = false;
+  bool wave_select = false, note_select = false;
+  bool csm = false;  // kept; keying by timer 1 in this mode belongs to the machine's timers
   bool deep_am = false, deep_vib = false, rhythm = false;
   std::uint8_t drums = 0;
   std::uint8_t am_value = 0;
@@ -310,7 +310,6 @@ struct FmSynth::State {
   }
 
   void write(std::uint8_t reg, std::uint8_t v) {
-    regs[reg] = v;
     if (reg == 0x01) {
       wave_select = v & 0x20;
     } else if (reg == 0x08) {
