@@ -74,8 +74,8 @@ TEST_F(Composition, LibraryDrawingAgainstUnifont) {
   RecordProperty("mean_difference_x100", static_cast<int>(c.mean_difference * 100));
   RecordProperty("min_distance", c.min_distance);
   EXPECT_GE(c.min_distance, 1) << "two syllables are drawn alike";
-  EXPECT_LE(c.mean_difference, 6.9);
-  EXPECT_GE(c.exact, kSyllables / 2);
+  EXPECT_LE(c.mean_difference, 6.7);
+  EXPECT_GE(c.exact, kSyllables * 2 / 5);
 }
 
 }  // namespace

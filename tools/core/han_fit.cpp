@@ -17,7 +17,7 @@ constexpr int kComponents = 184;
 // otherwise hand strokes that some syllables share to whichever component is cheapest.
 bool allowed(int id, int row, int column) {
   if (id < kVowelBase) {
-    constexpr int kLastRow[6] = {15, 9, 9, 9, 6, 6};
+    constexpr int kLastRow[6] = {15, 9, 8, 9, 6, 6};
     constexpr int kLastColumn[6] = {9, 15, 10, 9, 15, 10};
     const int group = id / 19;
     return row <= kLastRow[group] && column <= kLastColumn[group];
@@ -193,7 +193,7 @@ HanFont fit_han_font(const std::vector<Glyph>& reference) {
   }
   fit_pixels(font, reference, taken, held, 10);
   std::fill(held.begin(), held.end(), 0);
-  fit_pixels(font, reference, taken, held, 0);
+  fit_pixels(font, reference, taken, held, 10);
   return font;
 }
 
