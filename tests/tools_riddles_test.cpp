@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,19 @@ TEST(Riddles, TheGamesRiddlesAreAccepted) {
     run = riddles[i].right == riddles[i - 1].right ? run + 1 : 1;
     EXPECT_LT(run, 3) << "riddle " << i + 1;
   }
+}
+
+TEST(Riddles, TheBuiltRiddleFileHoldsThem) {
+  const std::string built = source_file(std::string(RC_BINARY_DIR) + "/data/pass.dat");
+  if (built.empty()) GTEST_SKIP() << "pass.dat is not built";
+  std::vector<Riddle> riddles;
+  std::string error;
+  ASSERT_TRUE(parse_riddles(source_file(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt"),
+                            "riddles.txt", RiddleRules{}, riddles, error))
+      << error;
+  EXPECT_EQ(built, riddle_file(riddles));
+  EXPECT_EQ(std::count(built.begin(), built.end(), '\n'), 90);
+  EXPECT_EQ(built.find('\r'), std::string::npos);
 }
 
 TEST(Riddles, FileLayoutIsQuestionThenCommaTerminatedAnswersAndDigit) {
