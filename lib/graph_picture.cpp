@@ -40,6 +40,18 @@ std::uint64_t load8(const std::uint8_t* p) {
   return w;
 }
 
+Lanes load16(const std::uint8_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, kLanes);
+  return v;
+}
+
+bool zero(Lanes v) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &v, kLanes);
+  return (halves[0] | halves[1]) == 0;
+}
+
 void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
   if (n >= kLanes) {
     const Lanes v = Lanes{} + value;
@@ -83,14 +95,20 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
   const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
   // Counted from pixel p itself, so that a run of 128 takes whole words.
   std::size_t n = 0;
-  // Long runs of the sky and the ground: 32 pixels a test.
-  while (n + 32 <= limit) {
-    const std::uint8_t* q = pixels + p + n;
-    if (((load8(q) ^ same) | (load8(q + 8) ^ same) | (load8(q + 16) ^ same) |
-         (load8(q + 24) ^ same)) != 0) {
-      break;
+  // Long runs of the sky and the ground: 64 pixels a test against the first 16, once these are
+  // seen to be equal (comparing them with their successors needs no broadcast of the value).
+  if (limit >= 64) {
+    const Lanes first = load16(pixels + p);
+    if (zero(first ^ load16(pixels + p + 1))) {
+      while (n + 64 <= limit) {
+        const std::uint8_t* q = pixels + p + n;
+        if (!zero((load16(q) ^ first) | (load16(q + 16) ^ first) | (load16(q + 32) ^ first) |
+                  (load16(q + 48) ^ first))) {
+          break;
+        }
+        n += 64;
+      }
     }
-    n += 32;
   }
   while (n + 8 <= limit) {
     const int k = first_nonzero_byte(load8(pixels + p + n) ^ same);

@@ -1,6 +1,7 @@
 // The run-length coding of whole pages, on plain buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -97,6 +98,34 @@ TEST(Incode, LastPixelClosesItsGroup) {
   EXPECT_EQ(c.bytes[998], 257 - 127);
   EXPECT_EQ(c.bytes[1000], 0x00);
   EXPECT_EQ(c.bytes[1001], 8);
+}
+
+TEST(Incode, RunsOfEveryLengthAroundTheWordSizes) {
+  // A run of length L at the start and one ending at the last pixel, between restless pixels.
+  for (std::size_t length :
+       {2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 127, 128, 129, 191, 192, 200}) {
+    Bytes page = restless_page();
+    for (std::size_t i = 0; i < length; ++i) page[i] = page[kPagePixels - 1 - i] = 9;
+    page[length] = 10;
+    page[kPagePixels - 1 - length] = 10;
+    Bytes out(kCodedBufferBytes);
+    incode_stream(page.data(), out.data());
+    EXPECT_EQ(out[0], 257 - std::min<std::size_t>(length, 128)) << length;
+    EXPECT_EQ(out[1], 9) << length;
+    if (length == 129) {
+      EXPECT_LE(out[2], 0x7F);  // the 129th opens a literal group
+      EXPECT_EQ(out[3], 9);
+    } else if (length > 129) {
+      EXPECT_EQ(out[2], 257 - (length - 128)) << length;
+    }
+    // Restless pages do not pay to code, so the round trip goes through the decoder alone.
+    Bytes runs = page_of(0);
+    for (std::size_t i = 0; i < length; ++i) runs[i] = runs[kPagePixels - 1 - i] = 9;
+    runs[length] = 10;
+    const Coded c = code(runs);
+    ASSERT_GT(c.length, 0) << length;
+    EXPECT_EQ(decode(Bytes(c.bytes.begin(), c.bytes.begin() + c.length)), runs) << length;
+  }
 }
 
 TEST(Incode, RoundTripsPages) {
