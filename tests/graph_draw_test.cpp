@@ -98,6 +98,11 @@ TEST_F(GraphDraw, PixelsSetAndRead) {
   EXPECT_EQ(get_pixel(17, 33), 3);
   EXPECT_EQ(at(17, 33), 3);
   EXPECT_EQ(drawn().size(), 3u);
+  // Off the page nothing is read: 0.
+  for (const auto& [x, y] :
+       std::vector<Point>{{-1, 0}, {320, 0}, {0, -1}, {0, 200}, {-32768, 32767}}) {
+    EXPECT_EQ(get_pixel(x, y), 0) << x << ", " << y;
+  }
 }
 
 TEST_F(GraphDraw, ClearScreenFillsOnlyTheCurrentPage) {
