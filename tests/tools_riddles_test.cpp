@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[monsters]\nA가나다라마바사아자차카타파하가나다라\n가 | 나 | 다 | 라 | 1\n",
                   "ends inside a syllable"},
         BadRiddle{"CharacterWithoutGlyph", "[monsters]\n물은 漢字?\n가 | 나 | 다 | 라 | 1\n",
-                  "the fonts cannot draw"},
+                  "the fonts cannot draw (U+6F22)"},
         BadRiddle{"ThreeAnswers", "[monsters]\n물?\n가 | 나 | 다 | 1\n", "four answers"},
         BadRiddle{"RightNumberFive", "[monsters]\n물?\n가 | 나 | 다 | 라 | 5\n",
                   "one digit from 1 to 4"},

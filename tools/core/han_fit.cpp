@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "tools/core/johab.h"
+
 namespace tools {
 namespace {
 
@@ -47,7 +49,7 @@ bool reference_syllables(const HexFont& font, std::vector<Glyph>& out, std::stri
   for (int s = 0; s < kSyllables; ++s) {
     const auto it = font.find(0xAC00 + s);
     if (it == font.end() || it->second.width != 16) {
-      error = "no 16 x 16 glyph for syllable U+" + std::to_string(0xAC00 + s);
+      error = "no 16 x 16 glyph for syllable U+" + code_point(0xAC00 + s);
       return false;
     }
     out[s] = it->second;

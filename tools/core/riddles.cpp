@@ -32,7 +32,7 @@ bool drawable(const std::string& utf8, std::string& why) {
   }
   for (char32_t c : cps) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xAC00 && c <= 0xD7A3)) continue;
-    why = "holds a character the fonts cannot draw (U+" + std::to_string(c) + ")";
+    why = "holds a character the fonts cannot draw (U+" + code_point(c) + ")";
     return false;
   }
   return true;
