@@ -6,6 +6,7 @@
 
 #include "lib/palette.h"
 #include "tools/core/colour_map.h"
+#include "tools/core/johab.h"
 #include "tools/core/png_io.h"
 #include "tools/core/tessera_cli.h"
 #include "tools/core/tessera_files.h"
@@ -365,6 +366,14 @@ TEST_F(Tessera, FontSheetsShowEveryGlyph) {
             0)
       << err_;
   EXPECT_EQ(read(path("t.png")).height, (2 * 18 + 2) * 2);
+  // The common syllables: 2350 of them, 가 to 힝, 50 a row.
+  const auto common = common_syllables();
+  ASSERT_EQ(common.size(), 2350u);
+  EXPECT_EQ(common.front(), U'가');
+  EXPECT_EQ(common.back(), U'힝');
+  ASSERT_EQ(run({"font-sheet", "--common", "--scale", "1", path("h.fnt"), path("c.png")}), 0);
+  EXPECT_EQ(read(path("c.png")).height, 47 * 18 + 2);
+  EXPECT_EQ(read(path("c.png")).width, 50 * 18 + 2);
   EXPECT_EQ(run({"font-sheet", "--text", "가", path("e.fnt"), path("t.png")}), 1);
   EXPECT_NE(err_.find("a Hangul font needs 5888 bytes, the file holds 1504"), std::string::npos);
 }

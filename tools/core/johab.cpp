@@ -31,6 +31,19 @@ bool johab_to_utf8(const std::string& johab, std::string& utf8) {
   return convert("UTF-8", "JOHAB", johab, utf8);
 }
 
+std::vector<char32_t> common_syllables() {
+  std::string euc;
+  for (int lead = 0xB0; lead <= 0xC8; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      euc += static_cast<char>(lead);
+      euc += static_cast<char>(trail);
+    }
+  std::string utf8;
+  std::vector<char32_t> out;
+  if (convert("UTF-8", "EUC-KR", euc, utf8)) decode_utf8(utf8, out);
+  return out;
+}
+
 bool decode_utf8(const std::string& utf8, std::vector<char32_t>& out) {
   out.clear();
   for (std::size_t i = 0; i < utf8.size();) {

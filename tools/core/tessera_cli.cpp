@@ -43,6 +43,7 @@ struct Options {
   bool help = false;
   int scale = 2;
   std::string text;
+  bool common = false;
   std::string english_path;
 };
 
@@ -106,6 +107,8 @@ bool parse_options(const std::vector<std::string>& args, const std::string& allo
       }
     } else if (a == "--text") {
       if (!value(o.text)) return false;
+    } else if (a == "--common") {
+      o.common = true;
     } else if (a == "--english") {
       if (!value(o.english_path)) return false;
     } else {
@@ -358,14 +361,15 @@ Sheet sheet_of(const std::vector<std::vector<Glyph>>& rows, int glyph_width, int
 int font_sheet(Context& c, const Options& o) {
   if (o.help) {
     c.out +=
-        "usage: tessera font-sheet [--scale N] [--text TEXT [--english ENG.FNT]] FILE.FNT "
-        "OUT.png\n"
+        "usage: tessera font-sheet [--scale N] [--common | --text TEXT [--english ENG.FNT]] "
+        "FILE.FNT OUT.png\n"
         "Draws every glyph of a font file on one sheet: a Hangul font (5888 bytes) as its six\n"
         "initial groups, two vowel groups and the finals, one group a row; an English font\n"
         "(1504 bytes) as codes 0x21 to 0x7E, 16 a row; the special font (224 bytes) as its\n"
         "seven symbols. With --text, a Hangul font draws the UTF-8 TEXT instead, each syllable\n"
         "composed as the library composes it ('/' starts a new line), one-byte characters\n"
-        "from ENG.FNT. --scale N (1 to 8, default 2) enlarges every pixel.\n";
+        "from ENG.FNT. --common draws the 2350 common syllables of KS X 1001 the same way,\n"
+        "50 a row. --scale N (1 to 8, default 2) enlarges every pixel.\n";
     return 0;
   }
   if (o.args.size() != 2) return c.fail("font-sheet: needs FILE.FNT and OUT.png", 2);
@@ -374,7 +378,19 @@ int font_sheet(Context& c, const Options& o) {
   if (!read_file(o.args[0], bytes, error)) return c.fail(error);
   std::vector<std::vector<Glyph>> rows;
   int glyph_width = 16;
-  if (!o.text.empty()) {
+  std::string text = o.text;
+  if (o.common) {
+    const auto common = common_syllables();
+    text.clear();
+    for (std::size_t i = 0; i < common.size(); ++i) {
+      const char32_t cp = common[i];
+      if (i > 0 && i % 50 == 0) text += '/';
+      text += static_cast<char>(0xE0 | cp >> 12);
+      text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  if (!text.empty()) {
     HanFont font;
     if (!han_font_from_bytes(bytes.data(), bytes.size(), font))
       return c.fail(o.args[0] + ": a Hangul font needs 5888 bytes, the file holds " +
@@ -387,7 +403,7 @@ int font_sheet(Context& c, const Options& o) {
                       std::to_string(english.size()));
     }
     std::vector<char32_t> cps;
-    if (!decode_utf8(o.text, cps)) return c.fail("font-sheet: --text is not UTF-8");
+    if (!decode_utf8(text, cps)) return c.fail("font-sheet: --text is not UTF-8");
     // Lines of 16-wide cells; a one-byte character fills the left half of its own cell.
     rows.emplace_back();
     for (char32_t cp : cps) {
@@ -453,7 +469,7 @@ int run_tessera(const std::vector<std::string>& args, std::string& out, std::str
       {"pack-icons", "--palette --dither "},
       {"unpack", "--palette "},
       {"list", ""},
-      {"font-sheet", "--scale --text --english "},
+      {"font-sheet", "--scale --text --common --english "},
   };
   for (const Command& k : kCommands) {
     if (cmd != k.name) continue;
