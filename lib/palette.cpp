@@ -1,6 +1,7 @@
 #include "lib/palette.h"
 
 #include "lib/common.h"
+#include "platform/interrupts.h"
 #include "platform/ports.h"
 
 namespace tessera {
@@ -15,9 +16,12 @@ constexpr int kStepLevels = 64;
 
 void write_dac(const std::uint8_t* colours, std::uint8_t start, std::uint32_t count) {
   wait_write_dac();
+  // The cycling tick writes the same entry position: it must not land inside the burst.
+  const pc::InterruptState saved = pc::save_and_disable();
   pc::outportb(kDacWriteIndex, start);
   const std::uint32_t bytes = count * 3;
   for (std::uint32_t i = 0; i < bytes; ++i) pc::outportb(kDacData, colours[i]);
+  pc::restore(saved);
 }
 
 // The part forms cover entries start to start + count - 1; the copy has no entries past 255.

@@ -4,6 +4,8 @@
 // 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2. Delays are milliseconds.
 #include <cstdint>
 
+#include "platform/interrupts.h"
+
 namespace tessera {
 
 inline constexpr int kPaletteBytes = 768;
@@ -57,5 +59,47 @@ void fade_change_step(const std::uint8_t* from, const std::uint8_t* to, std::uin
 // A converted copy of `_palette` into the 768-byte array (not the display): mode 0 grey,
 // 1 blue, 2 green, 4 red tones of the luminance; other modes leave the array as it was.
 void gray_palette(std::uint8_t mode, std::uint8_t* palette);
+
+// ---------------------------------------------------------------------------------------------
+// Palette cycling and palette files: services for library users.
+
+// Cycling: while on, new_cycle_vect on the user tick (vector 0x1C) rotates the entries from
+// start_cycle_color to end_cycle_color of `_palette` once every delay_clock + 1 ticks and shows
+// them, then calls old_cycle_vect. From the tick the entries are written at once, without waiting
+// for the retrace, so that the timer's interrupt is not held off (a fast music timer would lose
+// ticks). Every burst of the main program runs with interrupts disabled, so a rotation never
+// lands inside it.
+extern std::uint8_t start_cycle_color;
+extern std::uint8_t end_cycle_color;
+extern std::uint16_t delay_clock;
+extern pc::InterruptHandler old_cycle_vect;
+
+// Every colour from start to end moves one entry toward start, the one at start wraps to end;
+// the range is then shown (after the retrace).
+void cycle_palette(std::uint8_t start, std::uint8_t end);
+// Saves the user tick's handler; installs new_cycle_vect unless start equals end.
+void set_cycle(std::uint8_t start, std::uint8_t end, std::uint16_t delay);
+void reset_cycle();
+void new_cycle_vect();
+
+// Statuses of the palette-file loaders.
+inline constexpr std::uint8_t kPaletteFileDone = 0;
+inline constexpr std::uint8_t kPaletteFileNoFile = 1;
+inline constexpr std::uint8_t kPaletteFileNotOverLab = 2;
+inline constexpr std::uint8_t kPaletteFileNoIndex = 3;
+// load_overlab: no memory for the coded picture; nothing changed.
+inline constexpr std::uint8_t kPaletteFileNoMemory = 4;
+
+// The display's 256 entries (not `_palette`) as a raw 768-byte file; a file that cannot be
+// created is not written.
+void write_palette(const char* name);
+// Palette index of a palette-set file ("Tessera OverLab") to the display; `_palette` untouched.
+// Entries a short file does not reach keep what the display shows.
+std::uint8_t load_palette(const char* name, std::uint16_t index);
+// An overlay-table file: its palette and its second table into the caller's 768-byte arrays
+// (not to the display), its picture into the page (0 is the screen; above 3 as well). Data a
+// short file does not hold leave the arrays and pixels as they were.
+std::uint8_t load_overlab(const char* name, std::uint16_t page, std::uint8_t* palette,
+                          std::uint8_t* table);
 
 }  // namespace tessera
