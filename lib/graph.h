@@ -77,4 +77,29 @@ void close_window(std::int16_t x, std::int16_t y, std::uint8_t* block);
 std::uint8_t center_window(std::int16_t* x, std::int16_t* y, std::uint8_t** block, std::int16_t w,
                            std::int16_t h);
 
+// ---------------------------------------------------------------------------------------------
+// Scrolling and rotation of a rectangle (or the whole page) by n rows or columns. Plain scrolls
+// leave the uncovered strip as it was, scroll_clear fills it with `_attr_back_color`, rotate
+// wraps what leaves at one side around to the other. Corners in the wrong order name the same
+// rectangle, which is cut to the page. n of 0 or less changes nothing; n at or beyond the
+// rectangle's height (width) moves nothing and clears the whole rectangle; rotate turns by n
+// modulo the height (width), and changes nothing when it cannot have its temporary block.
+// Directions are 'u', 'd', 'l', 'r'; any other character does nothing.
+void scroll_up(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t n);
+void scroll_down(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t n);
+void scroll_left(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t n);
+void scroll_right(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                  std::int16_t n);
+void scroll(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+            std::uint8_t direction, std::int16_t n);
+void scroll_clear(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                  std::uint8_t direction, std::int16_t n);
+void rotate(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+            std::uint8_t direction, std::int16_t n);
+// The whole page by n rows, 0 to 200; other values change nothing.
+void scroll_up_screen(std::int16_t n);
+void scroll_down_screen(std::int16_t n);
+
 }  // namespace tessera

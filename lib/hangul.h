@@ -85,4 +85,27 @@ void make_str_double(std::int16_t x, std::int16_t y, const char* string, std::ui
 void make_str_multi(std::int16_t x, std::int16_t y, const char* string, std::uint16_t first_colour,
                     std::uint16_t delay);
 
+// ---------------------------------------------------------------------------------------------
+// Message box and line input: services for library users.
+
+inline constexpr std::uint8_t kMessageDone = 0;
+inline constexpr std::uint8_t kMessageTooManyLines = 1;  // more than 9
+inline constexpr std::uint8_t kMessageLineTooLong = 2;   // more than 37 bytes
+inline constexpr std::uint8_t kMessageNoWindow = 3;
+inline constexpr std::uint16_t kMessageMaxLines = 9;
+inline constexpr unsigned kMessageMaxBytes = 37;
+
+// The lines in a window in the middle of the screen until a key; the screen below is restored.
+std::uint8_t make_message(const char* const* lines, std::uint16_t count);
+
+inline constexpr std::uint8_t kInputMaxLength = 81;  // a larger maximum is held to 81
+
+// One line of one-byte characters from (x, y), cells of 8 x 16 from `_english`, in the low byte
+// of colour. Mode 'a' takes letters, '@' and '_'; 'n' digits, '+' and '-'; 'x' every code from
+// 0x10 to 0x7F (those without a glyph, a space among them, move the pen without drawing); any
+// other mode nothing. Backspace erases the last cell with colour 7. Returns 0x0D after Enter,
+// the line copied to destination with its zero; 0x1B after Escape, destination untouched.
+std::uint8_t input_string(std::int16_t x, std::int16_t y, char* destination, std::uint16_t colour,
+                          std::uint8_t mode, std::uint8_t max_length);
+
 }  // namespace tessera
