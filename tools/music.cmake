@@ -1,0 +1,24 @@
+# The game's music: text scores in assets/music compiled into ma.mdi (the intro story) and
+# ending.mdi (the credits).
+add_library(tools_music STATIC ${CMAKE_CURRENT_SOURCE_DIR}/music/score.cpp)
+add_executable(make-music music/make_music.cpp music/score.cpp core/host_files.cpp)
+
+# The tools' tests compile scores and play them on the library's own player.
+if(TARGET tools_core)
+  target_link_libraries(tools_core PUBLIC tools_music)
+  if(TARGET lib_midi)
+    target_link_libraries(tools_core PUBLIC lib_midi)
+  endif()
+endif()
+
+set(RC_MUSIC_FILES)
+foreach(song ma ending)
+  set(score ${PROJECT_SOURCE_DIR}/assets/music/${song}.score)
+  add_custom_command(OUTPUT ${RC_DATA_DIR}/${song}.mdi
+    COMMAND make-music ${score} ${RC_DATA_DIR}/${song}.mdi
+    DEPENDS make-music ${score}
+    COMMENT "Compiling the score ${song}.score")
+  list(APPEND RC_MUSIC_FILES ${RC_DATA_DIR}/${song}.mdi)
+endforeach()
+add_custom_target(music_data DEPENDS ${RC_MUSIC_FILES})
+add_dependencies(game_data music_data)
