@@ -1,0 +1,26 @@
+# The game's pictures and sprites: make-art renders the sprites from Noto Color Emoji and paints
+# the pictures by code, lettering them with the font files built from Unifont.
+set(RC_EMOJI_FONT /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
+file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/art/*.cpp)
+add_executable(make-art ${ART_SOURCES})
+target_link_libraries(make-art PRIVATE tools_core platform Freetype::Freetype)
+
+set(RC_ART_FILES)
+foreach(f ch.img cccc.img ma5.img SD.img SD2.img hand.img gamelogo.gpg menu.gpg main2.gpg ok.gpg
+          the_end.gpg back.gpg ma.gpg stone.gpg oung.gpg gamback.gpg princess.gpg larst2.gpg
+          end.gpg)
+  list(APPEND RC_ART_FILES ${RC_DATA_DIR}/${f})
+endforeach()
+set(RC_ART_PREVIEWS ${PROJECT_BINARY_DIR}/art-previews)
+file(MAKE_DIRECTORY ${RC_ART_PREVIEWS})
+add_custom_command(OUTPUT ${RC_ART_FILES}
+  COMMAND make-art ${RC_EMOJI_FONT} ${RC_DATA_DIR} ${RC_ART_PREVIEWS}
+  DEPENDS make-art ${RC_EMOJI_FONT} words_data ${RC_DATA_DIR}/HAN_G16.FNT
+          ${RC_DATA_DIR}/ENG_O16.FNT ${RC_DATA_DIR}/SPECIAL.FNT
+  COMMENT "Rendering the sprites and painting the pictures")
+add_custom_command(OUTPUT ${RC_DATA_DIR}/LICENSE-emoji.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/LICENSE-emoji.txt
+          ${RC_DATA_DIR}/LICENSE-emoji.txt
+  DEPENDS ${PROJECT_SOURCE_DIR}/assets/LICENSE-emoji.txt)
+add_custom_target(art_data DEPENDS ${RC_ART_FILES} ${RC_DATA_DIR}/LICENSE-emoji.txt)
+add_dependencies(game_data art_data)
