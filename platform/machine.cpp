@@ -58,6 +58,7 @@ void insert_key_byte(MachineState& s, MachineTime at, std::uint8_t byte) {
   auto it = std::upper_bound(s.key_bytes.begin(), s.key_bytes.end(), at,
                              [](MachineTime t, const KeyByte& k) { return t < k.time; });
   s.key_bytes.insert(it, KeyByte{at, byte});
+  due_changed(s);
 }
 
 void send_key(MachineState& s, Key key, bool release, MachineTime at) {
@@ -68,26 +69,9 @@ void send_key(MachineState& s, Key key, bool release, MachineTime at) {
 
 }  // namespace
 
-bool has_machine() {
-  return g_machine != nullptr;
-}
-
-MachineState& state() {
-  if (g_machine == nullptr) {
-    std::fputs("platform: a platform call with no machine\n", stderr);
-    std::abort();
-  }
-  return g_machine->state();
-}
-
-void port_cost(MachineState& s) {
-  // 1 us is 1.193182 clocks.
-  s.now.clocks += 1;
-  s.port_fraction += 193182;
-  if (s.port_fraction >= 1000000) {
-    s.port_fraction -= 1000000;
-    s.now.clocks += 1;
-  }
+void no_machine() {
+  std::fputs("platform: a platform call with no machine\n", stderr);
+  std::abort();
 }
 
 void service_cost(MachineState& s, unsigned us) {
@@ -99,6 +83,7 @@ void raise_irq(MachineState& s, int irq, MachineTime t) {
   if (s.irr & bit) return;  // already pending: the 8259 keeps one request
   s.irr |= bit;
   s.raised[irq] = t;
+  due_changed(s);
 }
 
 void end_of_interrupt(MachineState& s) {
@@ -107,6 +92,7 @@ void end_of_interrupt(MachineState& s) {
     const std::uint8_t bit = std::uint8_t(1u << s.in_service_order[--s.in_service_count]);
     if (s.isr & bit) {
       s.isr &= ~bit;
+      due_changed(s);
       return;
     }
   }
@@ -143,6 +129,10 @@ void run_due(MachineState& s) {
     deliver(s);
   }
   deliver(s);
+  // Now nothing is deliverable (the flag is clear or nothing is ready) until one of them changes.
+  MachineTime next;
+  next_due(s, next);
+  s.due_horizon = next;
 }
 
 void wait_until(MachineState& s, MachineTime t) {
@@ -212,6 +202,7 @@ Machine::Machine(Host& host, MachineOptions options) : state_(std::make_unique<M
   s.pit[0].loaded = true;
   bios_reset(s);
   g_machine = this;
+  g_state = &s;
 }
 
 Machine::~Machine() {
@@ -224,7 +215,10 @@ Machine::~Machine() {
     delete t;
   }
   for (auto& [block, size] : s.blocks) std::free(block);
-  if (g_machine == this) g_machine = nullptr;
+  if (g_machine == this) {
+    g_machine = nullptr;
+    g_state = nullptr;
+  }
 }
 
 Machine* Machine::current() {
@@ -258,6 +252,7 @@ MachineTime Machine::next_event_time() const {
 
 void Machine::schedule(MachineTime t, std::function<void()> action) {
   state_->scheduled.emplace(t, std::move(action));
+  due_changed(*state_);
 }
 
 bool Machine::has_scheduled() const {
@@ -275,6 +270,7 @@ void Machine::key_down(Key key, MachineTime at) {
   s.repeating = true;
   s.repeat_key = Key{key.scan, key.extended};
   s.next_repeat = at + MachineTime::from_ms(kRepeatDelayMs);
+  due_changed(s);
 }
 
 void Machine::key_up(Key key, MachineTime at) {

@@ -48,6 +48,9 @@ struct MachineState {
 
   MachineTime now;
   std::uint32_t port_fraction = 0;  // millionths of a clock owed by port accesses
+  // Before this time run_due has nothing to do; anything that could make an event due or an
+  // interrupt deliverable sooner sets it to zero (see due_changed).
+  MachineTime due_horizon;
 
   // CPU and 8259.
   bool interrupts = true;
@@ -94,6 +97,7 @@ struct MachineState {
   std::uint8_t fm_status = 0;
   bool timer_running[2] = {};
   MachineTime timer_next[2];
+  MachineTime timer_due{~std::uint64_t{0}};  // the earliest timer_next of a running timer
   FmSynth synth;
 
   // Speaker.
@@ -112,16 +116,43 @@ struct MachineState {
   bool fail_next_alloc = false;
 };
 
+// The current machine's state, null when there is none; set by Machine only.
+inline MachineState* g_state = nullptr;
+[[noreturn]] void no_machine();
+
 // The current machine's state; aborts with a message when no machine exists.
-MachineState& state();
-bool has_machine();
+inline MachineState& state() {
+  if (g_state == nullptr) [[unlikely]]
+    no_machine();
+  return *g_state;
+}
+inline bool has_machine() {
+  return g_state != nullptr;
+}
 
 // Moves time by the cost of one port access.
-void port_cost(MachineState& s);
+inline void port_cost(MachineState& s) {
+  // 1 us is 1.193182 clocks.
+  s.now.clocks += 1;
+  s.port_fraction += 193182;
+  if (s.port_fraction >= 1000000) {
+    s.port_fraction -= 1000000;
+    s.now.clocks += 1;
+  }
+}
 // Adds a small cost in microseconds (BIOS and DOS services).
 void service_cost(MachineState& s, unsigned us);
 // Fires due events and delivers pending interrupts.
 void run_due(MachineState& s);
+// Called after anything that may bring the next event or a delivery forward: the next port
+// access runs run_due.
+inline void due_changed(MachineState& s) {
+  s.due_horizon = MachineTime{};
+}
+// run_due, skipped when it could do nothing.
+inline void run_if_due(MachineState& s) {
+  if (s.now >= s.due_horizon) run_due(s);
+}
 // A wait of the program until t: audio is handed over, the host is told, time moves.
 void wait_until(MachineState& s, MachineTime t);
 void raise_irq(MachineState& s, int irq, MachineTime t);

@@ -1,5 +1,7 @@
 #include "platform/ports.h"
 
+#include <algorithm>
+
 #include "platform/machine_state.h"
 
 namespace pc {
@@ -73,6 +75,7 @@ void pit_loaded(MachineState& s, int channel, std::uint32_t count) {
   c.start = s.now;
   if (channel == 0) {
     s.next_tick = s.now + MachineTime{c.divisor};
+    due_changed(s);
     emit(s, TraceEvent::Kind::pit0, c.divisor);
   }
 }
@@ -112,7 +115,14 @@ void pit_control(MachineState& s, std::uint8_t value) {
   if (channel == 2) c.loaded = false;
 }
 
-void fm_update_timers(MachineState& s) {
+void fm_timers_changed(MachineState& s) {
+  s.timer_due = MachineTime{~std::uint64_t{0}};
+  for (int t = 0; t < 2; ++t) {
+    if (s.timer_running[t]) s.timer_due = std::min(s.timer_due, s.timer_next[t]);
+  }
+}
+
+[[gnu::noinline]] void fm_timers_expire(MachineState& s) {
   static constexpr std::uint64_t kTickUs[2] = {80, 320};
   for (int t = 0; t < 2; ++t) {
     if (!s.timer_running[t] || s.now < s.timer_next[t]) continue;
@@ -122,6 +132,19 @@ void fm_update_timers(MachineState& s) {
     const std::uint64_t overdue = (s.now - s.timer_next[t]).clocks / period.clocks + 1;
     s.timer_next[t] += MachineTime{overdue * period.clocks};
   }
+  fm_timers_changed(s);
+}
+
+// Timers are counted only when read or written, and only past the earliest expiry.
+inline void fm_update_timers(MachineState& s) {
+  if (s.now >= s.timer_due) [[unlikely]]
+    fm_timers_expire(s);
+}
+
+inline std::uint8_t fm_status_read(MachineState& s) {
+  if (!s.options.fm_card) return 0xFF;
+  fm_update_timers(s);
+  return s.fm_status;
 }
 
 void fm_write_register(MachineState& s, std::uint8_t reg, std::uint8_t value) {
@@ -140,6 +163,7 @@ void fm_write_register(MachineState& s, std::uint8_t reg, std::uint8_t value) {
         }
         s.timer_running[t] = start;
       }
+      fm_timers_changed(s);
     }
   }
   s.synth.write(reg, value);
@@ -180,9 +204,7 @@ std::uint8_t port_read(MachineState& s, std::uint16_t port) {
     case 0x61:
       return std::uint8_t((s.port61 & 0x0F) | ((s.now.clocks / 18) & 1 ? 0x10 : 0));
     case 0x388:
-      if (!s.options.fm_card) return 0xFF;
-      fm_update_timers(s);
-      return s.fm_status;
+      return fm_status_read(s);
     case 0x3C4:
       return s.seq_index;
     case 0x3C5:
@@ -272,8 +294,9 @@ void port_write(MachineState& s, std::uint16_t port, std::uint8_t value) {
 std::uint8_t inportb(std::uint16_t port) {
   MachineState& s = state();
   port_cost(s);
-  const std::uint8_t value = port_read(s, port);
-  run_due(s);
+  // The FM status first: a register write polls it 41 times.
+  const std::uint8_t value = port == 0x388 ? fm_status_read(s) : port_read(s, port);
+  run_if_due(s);
   return value;
 }
 
@@ -281,7 +304,7 @@ void outportb(std::uint16_t port, std::uint8_t value) {
   MachineState& s = state();
   port_cost(s);
   port_write(s, port, value);
-  run_due(s);
+  run_if_due(s);
 }
 
 std::uint16_t inport(std::uint16_t port) {
