@@ -2,6 +2,7 @@
 // question, and riddle files of every odd shape.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ class Riddle : public GameTest {
     }
     return found;
   }
+  // Whether every DAC entry shows colour 4 of the default palette, and the screen's first pixel.
+  struct PaletteSample {
+    bool red;
+    std::uint8_t pixel;
+  };
+  void sample_palette(std::uint64_t ms) {
+    at_ms(ms, [this, ms] {
+      bool red = true;
+      for (int i = 0; i < 256; ++i) red &= std::memcmp(dac() + 3 * i, default_palette + 12, 3) == 0;
+      palette_samples.push_back({red, screen()[0]});
+      sample_palette(ms + 10);
+    });
+  }
+  std::vector<PaletteSample> palette_samples;
+
   int pattern2_count() const {
     int n = 0;
     const std::vector<Tone> t = tones();
@@ -254,6 +270,21 @@ TEST_F(Riddle, WrongAnswerTurnsRedShowsTheEndAndExits255AfterAKey) {
   }
   ASSERT_EQ(fives.size(), 12u);
   EXPECT_NEAR(static_cast<double>(fives[6] - fives[5]), 1400000.0 + 5000.0, 100.0);
+}
+
+// Every 10 ms: the whole palette dark red (colour 4) while the riddle is still on the screen, for
+// the 300 ms before the final picture.
+TEST_F(Riddle, WrongAnswerFadesEveryColourToDarkRedBeforeTheFinalPicture) {
+  start("Q\na,b,c,d,2\n");
+  keys({"Enter", "Space"});
+  sample_palette(now_ms());
+  EXPECT_EQ(run(game::pass), 255);
+  std::uint64_t red_ms = 0;
+  for (const PaletteSample& s : palette_samples) {
+    if (s.red && s.pixel != fixture::kEndColour) red_ms += 10;
+  }
+  EXPECT_NEAR(static_cast<double>(red_ms), 300.0, 20.0);
+  EXPECT_EQ(std::memcmp(dac(), default_palette, kPaletteBytes), 0);
 }
 
 TEST_F(Riddle, EscThenNoReturnsToTheSameRiddleWithTheCursorWhereItWas) {
