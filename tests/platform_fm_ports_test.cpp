@@ -76,6 +76,33 @@ TEST_F(FmPortsTest, TimersSetTheirStatusBitsUnlessMasked) {
   }
 }
 
+// A count of 0 is the longest period, 256 counts; a running timer expires again each period
+// after its status is reset.
+TEST_F(FmPortsTest, TimersExpireAfterEachFullPeriodAndRepeat) {
+  const struct {
+    std::uint8_t preset_reg, control, status;
+    std::uint64_t period_us;
+  } cases[] = {
+      {2, 0x21, 0xC0, 256 * 80},   // timer 1, timer 2 masked
+      {3, 0x42, 0xA0, 256 * 320},  // timer 2, timer 1 masked
+  };
+  for (const auto& c : cases) {
+    write_register(4, 0x60);
+    write_register(4, 0x80);
+    write_register(c.preset_reg, 0x00);
+    const pc::MachineTime start = now();
+    write_register(4, c.control);
+    for (std::uint64_t n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(testing::Message() << "control " << int(c.control) << ", period " << n);
+      machine().advance_to(start + pc::MachineTime::from_us(n * c.period_us - 10));
+      EXPECT_EQ(pc::inportb(0x388) & 0xE0, 0);
+      machine().advance_to(start + pc::MachineTime::from_us(n * c.period_us + 10));
+      EXPECT_EQ(pc::inportb(0x388) & 0xE0, c.status);
+      write_register(4, 0x80);
+    }
+  }
+}
+
 class MixerTest : public MachineTest {
  protected:
   MixerTest() : MachineTest(Options{.fm_card = true, .audio = true}) {}
