@@ -155,7 +155,10 @@ class Compiler {
       if (w.empty()) continue;
       if (!statement(w, line_no)) return false;
     }
-    if (parts_.empty()) return fail(line_no, "the score has no part");
+    if (parts_.empty()) {
+      error_ = name_ + ": the score has no part";
+      return false;
+    }
     return true;
   }
 
