@@ -64,7 +64,7 @@ Colour kDirt = rgb(196, 156, 100);
 void day_sky(Canvas& c, int horizon, int seed) {
   // Deep enough at the top for the white caption at (1, 10).
   sky(c, horizon, rgb(30, 90, 190), rgb(170, 215, 245));
-  clouds(c, seed, 5, 30, horizon - 30, rgb(250, 250, 255), 0.9f);
+  clouds(c, seed, 5, 58, horizon - 30, rgb(250, 250, 255), 0.9f);  // clear of the caption
 }
 
 void screen_village(Canvas& c) {
@@ -72,7 +72,7 @@ void screen_village(Canvas& c) {
   sky(c, 130, rgb(200, 225, 252), rgb(252, 236, 200));
   sun(c, 270, 96, 12, rgb(255, 250, 200), rgb(255, 220, 150));
   clouds(c, 3, 3, 86, 110, rgb(255, 255, 255), 0.7f);
-  hills(c, 136, 16, 210, 1, rgb(120, 170, 200), 0.05f);
+  hills(c, 136, 16, 210, 1, pal(128), 0.05f);
   hills(c, 150, 12, 150, 2, rgb(80, 160, 70));
   grass(c, 150, 199, rgb(90, 170, 60), rgb(60, 140, 40), 4);
   house(c, 20, 160, 44, 26, rgb(236, 220, 180), rgb(150, 60, 40));
@@ -87,7 +87,7 @@ void screen_village(Canvas& c) {
 
 void screen_fields(Canvas& c, int seed, bool wheat) {
   day_sky(c, 130, seed);
-  hills(c, 132, 18, 240, seed, rgb(110, 160, 200), 0.05f);
+  hills(c, 132, 18, 240, seed, pal(129), 0.05f);
   hills(c, 146, 14, 170, seed + 1, rgb(90, 170, 70));
   grass(c, 150, 199, rgb(110, 185, 70), rgb(70, 150, 45), seed + 2);
   if (wheat)
@@ -106,13 +106,13 @@ void screen_forest(Canvas& c, int seed, bool deep) {
     sky(c, 120, rgb(40, 80, 150), rgb(120, 170, 200));
   else
     day_sky(c, 120, seed);
-  hills(c, 128, 14, 200, seed, rgb(60, 110, 90), 0.05f);
+  hills(c, 128, 14, 200, seed, pal(133), 0.05f);
   for (int i = 0; i < (deep ? 16 : 9); ++i)
     pine_tree(c, i * 23 + noise(i, 1, seed) * 14, 150 + noise(i, 2, seed) * 6, deep ? 88 : 70,
-              deep ? rgb(30, 90, 50) : rgb(40, 120, 60));
+              deep ? pal(106) : pal(104));
   grass(c, 150, 199, deep ? rgb(50, 110, 40) : rgb(70, 140, 50), rgb(40, 100, 30), seed);
   for (int i = 0; i < (deep ? 7 : 5); ++i)
-    (deep ? pine_tree(c, i * 52 + noise(i, 3, seed) * 30, 176, 100, rgb(20, 80, 40))
+    (deep ? pine_tree(c, i * 52 + noise(i, 3, seed) * 30, 176, 100, pal(108))
           : round_tree(c, i * 70 + noise(i, 3, seed) * 30, 176, 62, rgb(60, 140, 50), seed + i));
   road(c, deep ? rgb(160, 125, 80) : kDirt, false, seed);
   if (deep) c.texture(0, 0, 319, 173, 0.1f, 5, seed);
@@ -145,10 +145,10 @@ void screen_hills(Canvas& c, int seed) {
   c.gradient(0, 120, {pal(132), pal(129), pal(48), pal(56)});  // late afternoon
   c.rect(0, 121, 319, 199, pal(56));
   sun(c, 60, 100, 10, rgb(255, 240, 180), rgb(255, 180, 100));
-  clouds(c, seed, 4, 30, 80, rgb(255, 220, 200), 0.7f);
+  clouds(c, seed, 4, 58, 84, rgb(255, 220, 200), 0.7f);
   hills(c, 124, 26, 150, seed, pal(134), 0.05f);
-  hills(c, 140, 22, 120, seed + 1, rgb(110, 140, 80));
-  hills(c, 158, 14, 90, seed + 2, rgb(100, 150, 60));
+  hills(c, 140, 22, 120, seed + 1, pal(86));
+  hills(c, 158, 14, 90, seed + 2, pal(85));
   grass(c, 160, 199, rgb(120, 150, 60), rgb(90, 120, 40), seed);
   for (int i = 0; i < 8; ++i)
     c.ellipse(noise(i, 1, seed) * 320, 165 + noise(i, 2, seed) * 6, 6, 4, rgb(130, 120, 110));
@@ -161,9 +161,9 @@ void screen_mountains(Canvas& c, int seed) {
   mountains(c, 150, 100, seed, pal(170), pal(160));
   // The castle far away on its peak.
   castle(c, 226, 262, 70, 14, 0, pal(174), pal(175), true);
-  hills(c, 160, 16, 110, seed, rgb(90, 90, 70), 0.1f);
-  grass(c, 164, 199, rgb(110, 110, 70), rgb(80, 80, 50), seed);
-  road(c, rgb(170, 140, 110), false, seed);
+  hills(c, 160, 16, 110, seed, pal(216), 0.1f);
+  grass(c, 164, 199, pal(212), pal(218), seed);
+  road(c, pal(208), false, seed);
 }
 
 void screen_gate(Canvas& c) {
@@ -223,6 +223,11 @@ void screen_freed(Canvas& c) {
 
 // ---- the riddle panel and the approval ---------------------------------------------------------
 
+// The answers are drawn at (70, 90), (160, 90), (70, 110) and (160, 110), at most four syllables
+// wide; the cursor at 10 pixels right of each answer's start takes columns 66 to 83 of it.
+constexpr int kAnswerBox[4][4] = {
+    {66, 89, 156, 106}, {156 + 6, 89, 246 + 6, 106}, {66, 109, 156, 126}, {162, 109, 252, 126}};
+
 Page riddle_panel() {
   Canvas c;
   c.clear_all();
@@ -240,6 +245,12 @@ Page riddle_panel() {
             : inner ? rgb(140, 110, 50)
                     : mix(rgb(20, 26, 44), rgb(40, 40, 60), shade - 0.9f));
     }
+  // A box for each answer, with the cursor's room at its right end, so that the cursor reads as
+  // belonging to the answer it follows.
+  for (const int* box : {kAnswerBox[0], kAnswerBox[1], kAnswerBox[2], kAnswerBox[3]}) {
+    c.rect(box[0], box[1], box[2], box[3], rgb(110, 90, 50));
+    c.rect(box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1, rgb(34, 40, 66));
+  }
   return to_page(c);
 }
 
@@ -270,8 +281,10 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
     Canvas c;
     sky(c, 150, rgb(20, 20, 70), rgb(200, 110, 120));
     stars(c, 1, 70, 90);
-    c.ellipse(260, 40, 12, 12, rgb(255, 250, 220));
-    c.ellipse(265, 37, 11, 11, rgb(40, 30, 90));
+    for (int y = 76; y <= 100; ++y)  // a crescent moon below the title
+      for (int x = 264; x <= 288; ++x)
+        if (std::hypot(x - 276.0f, y - 88.0f) < 10 && std::hypot(x - 281.0f, y - 85.0f) >= 9)
+          c.set(x, y, rgb(255, 250, 220));
     hills(c, 168, 30, 260, 3, rgb(40, 30, 60), 0.05f);
     castle(c, 116, 204, 128, 40, 16, rgb(60, 45, 80), rgb(40, 20, 60), true);
     for (float x : {140.0f, 180.0f})
@@ -358,10 +371,11 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
   }
   {
     Canvas c;
-    sky(c, 120, rgb(50, 50, 70), rgb(120, 110, 120));
-    clouds(c, 51, 6, 20, 80, rgb(90, 85, 100), 0.9f);
-    hills(c, 120, 14, 160, 52, rgb(70, 80, 70));
-    grass(c, 120, 150, rgb(90, 100, 70), rgb(70, 80, 55), 53);
+    c.gradient(0, 120, {pal(158), pal(155), pal(126)});  // a gloomy, stony dusk
+    c.rect(0, 121, 319, 199, pal(126));
+    clouds(c, 51, 6, 20, 80, pal(157), 0.9f);
+    hills(c, 120, 14, 160, 52, pal(109));
+    grass(c, 120, 150, pal(107), pal(110), 53);
     house(c, 20, 128, 40, 24, rgb(150, 140, 130), rgb(90, 60, 60));
     house(c, 250, 128, 44, 26, rgb(150, 140, 130), rgb(70, 70, 90));
     // People caught as they stood, fled or knelt.
@@ -377,7 +391,8 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
   }
   {
     Canvas c;
-    sky(c, 140, rgb(40, 40, 170), rgb(255, 190, 100));  // dawn
+    c.gradient(0, 140, {pal(153), pal(170), pal(183), pal(58)});  // dawn
+    c.rect(0, 141, 319, 199, pal(58));
     for (int i = 0; i < 12; ++i) {
       const float t = i / 11.0f * 3.0f + 0.07f;
       c.line(160, 120, 160 + 300 * std::cos(t), 120 - 300 * std::sin(t), 6, rgb(255, 230, 160),
@@ -492,7 +507,7 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
     cx.say_centred(p, "고맙습니다!", 160, 176, outlined(64));
     f.pictures.push_back(picture(p));
     Page q(64000, kClear);
-    cx.say_centred(q, "만든 재료", 160, 10, ramp(64, 2, 1));
+    cx.say_centred(q, "쓰인 자료", 160, 10, ramp(64, 2, 1));
     cx.say_centred(q, "글꼴: GNU Unifont", 160, 52, outlined(112));
     cx.say_centred(q, "GPL-2.0+ with font exception", 160, 70, outlined(15));
     cx.say_centred(q, "/ OFL-1.1", 160, 86, outlined(15));

@@ -116,12 +116,12 @@ bool make_sprites(const EmojiFont& font, std::vector<SpriteFile>& out, std::stri
     out.push_back({"SD2.img", {standing(a, 81, 111)}});
   }
 
-  // The cursor points left at the answer from beyond its end: drawn at 10 pixels right of the
-  // answer's start, its hand begins 66 pixels further, past the widest answer (four syllables)
-  // and short of the next answer 90 pixels on.
+  // The cursor points left at the answer from beyond its end: drawn 10 pixels right of the
+  // answer's start, its hand takes columns 66 to 83 from that start, past the widest answer
+  // (four syllables, 64 pixels) and short of the next answer 90 pixels on.
   {
-    if (!emoji_art(font, U'\U0001F448', 20, 16, false, a, error)) return false;
-    out.push_back({"hand.img", {sprite({{a, {57, 1}}}, 79, 18)}});
+    if (!emoji_art(font, U'\U0001F448', 16, 14, false, a, error)) return false;
+    out.push_back({"hand.img", {sprite({{a, {57, 1}}}, 57 + a.width + 1, 16)}});
   }
   return true;
 }
