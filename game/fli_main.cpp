@@ -1,0 +1,64 @@
+// riddle-castle-fli FILE [runner options]: plays an FLI animation on the screen with its frame
+// delay, looping until a key. On the virtual host the runner's options follow the file: shots
+// come from `at MS shot NAME`, and `at MS key NAME` or --limit ends the loop.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/common.h"
+#include "lib/fli.h"
+#include "lib/page.h"
+#include "lib/palette.h"
+#include "platform/host/virtual/runner.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr std::uint16_t kGraphicsMode = 0x13;
+constexpr std::uint16_t kTextMode = 3;
+constexpr char kWithDelay = 'n';
+
+std::string animation;
+
+std::uint8_t key_pressed() {
+  return tessera::action_key() != 0 ? 1 : 0;
+}
+
+void view() {
+  tessera::set_mode(kGraphicsMode);
+  tessera::dp_palette();
+  tessera::fix_palette();
+  tessera::_page_number = 0;
+  tessera::_stop = key_pressed;
+  const std::uint8_t result = tessera::fli_play(animation.c_str(), kWithDelay);
+  tessera::_stop = nullptr;
+  tessera::set_mode(kTextMode);
+  if (result == tessera::kFliDone) return;
+  const char* why = result == tessera::kFliNoFile   ? "cannot be opened"
+                    : result == tessera::kFliNotFli ? "is not an FLI animation"
+                                                    : "has a bad frame";
+  pc::write_stdout((animation + " " + why + "\n").c_str());
+  pc::exit_process(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fputs(
+        "usage: riddle-castle-fli FILE [--data DIR] [--script FILE] [--shots DIR] [--wav FILE]\n"
+        "                         [--trace FILE] [--limit SECONDS]\n"
+        "Plays FILE, looping until a key. Exit status 1, 2, 3: FILE cannot be opened, is not an\n"
+        "FLI animation, has a bad frame.\n",
+        stderr);
+    return 2;
+  }
+  // The runner may change the current directory (--data) before the animation is opened.
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(argv[1], error);
+  animation = error ? argv[1] : path.string();
+  std::vector<const char*> args{argv[0]};
+  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  return pc::run_headless(static_cast<int>(args.size()), args.data(), view);
+}
