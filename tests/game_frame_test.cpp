@@ -1,10 +1,10 @@
 // The game's frame: start-up, both orderly ends with their statuses and texts, and the keys that
 // the title menu discards.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include "platform/vga.h"
 #include "tests/support/game_fixture_data.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/shots.h"
 
 namespace {
 
@@ -211,33 +212,8 @@ TEST_F(FrameUnderRunner, KeysTypedDuringTheLogoAndTheFadeInAreDiscarded) {
   EXPECT_EQ(out.find("developers"), std::string::npos) << out;
 }
 
-// The RGB pixels of a shot, or nothing when it cannot be read.
-std::vector<std::uint8_t> shot_pixels(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (image.width != 320 || image.height != 200 ||
-      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return {};
-  }
-  return rgb;
-}
-
-// How a colour of the default palette looks in a shot: 6-bit DAC values widened to 8 bits.
-std::vector<std::uint8_t> shown(std::uint8_t colour) {
-  std::vector<std::uint8_t> rgb;
-  for (int c = 0; c < 3; ++c) {
-    const std::uint8_t v = tessera::default_palette[3 * colour + c];
-    rgb.push_back(static_cast<std::uint8_t>(v << 2 | v >> 4));
-  }
-  return rgb;
-}
-
 // True when every pixel of the shot shows that colour.
-bool all_shown(const std::vector<std::uint8_t>& shot, const std::vector<std::uint8_t>& rgb) {
+bool all_shown(const std::vector<std::uint8_t>& shot, const std::array<std::uint8_t, 3>& rgb) {
   if (shot.size() != 320u * 200 * 3) return false;
   for (std::size_t i = 0; i < shot.size(); ++i) {
     if (shot[i] != rgb[i % 3]) return false;
@@ -261,19 +237,19 @@ TEST_F(FrameUnderRunner, ShotsShowTheLogoAndTheMenuAfterTheirFadeIns) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << read("err");
 
-  const auto logo = shot_pixels(dir_ / "shots" / "logo.png");
-  const auto menu = shot_pixels(dir_ / "shots" / "menu.png");
-  EXPECT_TRUE(all_shown(logo, shown(fixture::kLogoColour)));
-  EXPECT_TRUE(all_shown(menu, shown(fixture::kMenuColour)));
+  const auto logo = shots::read((dir_ / "shots" / "logo.png").string());
+  const auto menu = shots::read((dir_ / "shots" / "menu.png").string());
+  EXPECT_TRUE(all_shown(logo, shots::shown(fixture::kLogoColour)));
+  EXPECT_TRUE(all_shown(menu, shots::shown(fixture::kMenuColour)));
   const struct {
     const char* name;
     std::uint8_t colour;
   } fading[] = {{"logo_fading", fixture::kLogoColour}, {"menu_fading", fixture::kMenuColour}};
   for (const auto& f : fading) {
     SCOPED_TRACE(f.name);
-    const auto shot = shot_pixels(dir_ / "shots" / (std::string(f.name) + ".png"));
+    const auto shot = shots::read((dir_ / "shots" / (std::string(f.name) + ".png")).string());
     ASSERT_EQ(shot.size(), 320u * 200 * 3);
-    const auto full = shown(f.colour);
+    const auto full = shots::shown(f.colour);
     EXPECT_LT(shot[0] + shot[1] + shot[2], full[0] + full[1] + full[2]);
     EXPECT_TRUE(all_shown(shot, {shot[0], shot[1], shot[2]}));
   }

@@ -1,5 +1,5 @@
-// The real game under the headless runner: a wrong answer's end, the quit question answered no,
-// and the speaker patterns in the runner's trace.
+// The real game under the headless runner: the whole game with its encounters in the shots, a
+// wrong answer's end, the quit question answered no, and the speaker patterns in the trace.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_fixture_data.h"
+#include "tests/support/shots.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,58 @@ class Headless : public ::testing::Test {
   fs::path dir_;
 };
 
+// Where the hero stands at each of the 37 monsters and the wizard's 8 riddles: (screen, x).
+std::vector<std::pair<int, int>> encounter_places() {
+  const std::vector<std::vector<int>> by_screen = {
+      {},
+      {70, 120, 170},
+      {40, 55, 80, 140},
+      {35, 80, 140, 170},
+      {30, 50, 70, 100, 130, 170},
+      {25, 50, 100, 120, 170},
+      {30, 60, 120, 150},
+      {40, 50, 100, 140},
+      {30, 50, 70, 110, 140, 150, 170},
+      {},
+      {20, 40, 60, 80, 100, 120, 140, 160},
+  };
+  std::vector<std::pair<int, int>> out;
+  for (int s = 0; s < static_cast<int>(by_screen.size()); ++s) {
+    for (int x : by_screen[s]) out.push_back({s, x});
+  }
+  return out;
+}
+
+// The story, the adventure with every riddle answered right, the credits, the menu, the rest of
+// the last screen and the end of main; a shot at every riddle shows the hero at its place.
+TEST_F(Headless, WholeGameRunsToTheEndOfMainWithEveryEncounterInItsPlace) {
+  const auto places = encounter_places();
+  std::string script = "key 1\nkey Space\nkey Space\n";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    script += "shot riddle" + std::to_string(i) + "\nkey Enter\n";
+  }
+  script += "key Space\n";
+  EXPECT_EQ(run(fixture::riddles(static_cast<int>(places.size()), '1'), script), 0) << err();
+  EXPECT_EQ(out(), "");
+  EXPECT_NE(last_trace_line().find(" exit 0"), std::string::npos) << last_trace_line();
+
+  const auto hero = shots::shown(fixture::kHeroColour);
+  const auto hero_walking = shots::shown(fixture::kHeroColour + 1);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto pixels =
+        shots::read((dir_ / "shots" / ("riddle" + std::to_string(i) + ".png")).string());
+    ASSERT_FALSE(pixels.empty());
+    int x = 0;
+    while (x < 320 && shots::at(pixels, x, 140) != hero &&
+           shots::at(pixels, x, 140) != hero_walking) {
+      ++x;
+    }
+    EXPECT_EQ(x, places[i].second);
+    EXPECT_EQ(shots::at(pixels, 310, 190), shots::shown(fixture::screen_colour(places[i].first)));
+  }
+}
+
 TEST_F(Headless, WrongAnswerFadesToTheEndWaitsForAKeyAndExits255) {
   // The menu, the introduction, answer 2 of a riddle whose answer is 1, the key at the end.
   const int status = run(fixture::riddles(1, '1'),
@@ -91,6 +144,11 @@ TEST_F(Headless, WrongAnswerFadesToTheEndWaitsForAKeyAndExits255) {
   EXPECT_NE(err().find("game time: "), std::string::npos);
   EXPECT_NE(last_trace_line().find("exit 255"), std::string::npos);
   EXPECT_FALSE(shot("the_end").empty());
+  // The final picture in its own colours: the fade from red is over when the key is awaited.
+  const auto end = shots::read((dir_ / "shots" / "the_end.png").string());
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(shots::at(end, 0, 0), shots::shown(fixture::kEndColour));
+  EXPECT_EQ(shots::at(end, 319, 199), shots::shown(fixture::kEndColour));
 
   // Pattern 2 at both drawings of the cursor, pattern 5 on Enter, 1400 ms, pattern 5 again.
   const std::vector<std::pair<int, int>> expected = {
