@@ -127,19 +127,22 @@ TEST_F(FliPlayTest, HooksAreCalledInOrderAroundEveryFrame) {
             (std::vector<std::string>{"first", "second", "stop", "first", "second", "stop"}));
 }
 
-TEST_F(FliPlayTest, WithoutAStopHookOnePassIsPlayed) {
-  ASSERT_EQ(play(empty_frames(10)), kFliDone);
-  EXPECT_EQ(seen_.pages.size(), 10u);
-  EXPECT_EQ(_frames, 10);
-}
-
-TEST_F(FliPlayTest, AStopHookSayingStopAfterTheLastFrameEndsThePass) {
-  _stop = on_stop;
-  seen_.stop_answers = std::vector<std::uint8_t>(9, 0);
-  seen_.stop_answers.push_back(1);
-  ASSERT_EQ(play(empty_frames(10)), kFliDone);
-  EXPECT_EQ(seen_.pages.size(), 10u);
-  EXPECT_EQ(_frames, 0);
+TEST_F(FliPlayTest, APassEndsThePlayWithoutAStopHookAndTheLoopWhenItSaysStop) {
+  struct Case {
+    bool hook;
+    int says_stop_at;  // the call of the stop hook that returns 1
+    std::size_t drawn;
+    std::uint16_t frames_after;
+  };
+  for (const Case c : {Case{false, 0, 10, 10}, Case{true, 10, 10, 0}, Case{true, 4, 4, 4}}) {
+    seen_ = {};
+    _stop = c.hook ? on_stop : nullptr;
+    seen_.stop_answers = std::vector<std::uint8_t>(static_cast<std::size_t>(c.says_stop_at), 0);
+    if (c.hook) seen_.stop_answers.back() = 1;
+    ASSERT_EQ(play(empty_frames(10)), kFliDone);
+    EXPECT_EQ(seen_.pages.size(), c.drawn) << c.hook << " " << c.says_stop_at;
+    EXPECT_EQ(_frames, c.frames_after) << c.hook << " " << c.says_stop_at;
+  }
 }
 
 TEST_F(FliPlayTest, AStopHookMakesTheAnimationLoopFromTheFirstFrame) {
