@@ -213,7 +213,7 @@ void screen_freed(Canvas& c) {
   // Bright day with a pale top, for the black text of the freeing.
   sky(c, 130, rgb(190, 230, 252), rgb(230, 245, 252));
   sun(c, 40, 40, 12, rgb(255, 255, 220), rgb(255, 240, 160));
-  castle(c, 70, 260, 150, 60, 34, rgb(230, 220, 200), rgb(60, 90, 200), true);
+  castle(c, 70, 260, 150, 40, 30, rgb(230, 220, 200), rgb(60, 90, 200), true);  // below the text
   grass(c, 150, 199, rgb(110, 190, 70), rgb(80, 160, 50), 11);
   flowers(c, 11, 200, 152, 172);
   round_tree(c, 30, 170, 40, rgb(70, 170, 60), 12);
@@ -243,7 +243,7 @@ Page riddle_panel() {
       c.set(x, y,
             frame   ? rgb(220, 180, 70)
             : inner ? rgb(140, 110, 50)
-                    : mix(rgb(20, 26, 44), rgb(40, 40, 60), shade - 0.9f));
+                    : mix(rgb(12, 16, 32), rgb(28, 30, 48), shade - 0.9f));
     }
   // A box for each answer, with the cursor's room at its right end, so that the cursor reads as
   // belonging to the answer it follows.
