@@ -1,0 +1,135 @@
+// The real-time host on SDL's window-less drivers: keys reach the BIOS within a frame, closing
+// the window ends the program, the picture is presented while it changes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/bios.h"
+#include "platform/host/sdl/sdl_host.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/process.h"
+#include "platform/vga.h"
+
+namespace {
+
+constexpr pc::MachineTime kFrame = pc::MachineTime::from_us(1000000 / 70 + 1);
+
+class SdlHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    ASSERT_TRUE(host_.open(error)) << error;
+    machine_ = std::make_unique<pc::Machine>(host_);
+  }
+  void TearDown() override { machine_.reset(); }
+
+  static void push_key(SDL_EventType type, SDL_Scancode code, Uint16 mod = KMOD_NONE,
+                       Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void wait(pc::MachineTime d) { host_.wait(*machine_, machine_->now() + d); }
+
+  pc::SdlHost host_{pc::SdlHost::Options{.audio = false}};
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+TEST_F(SdlHostTest, KeyPressReachesTheBiosWithinOneFrame) {
+  wait(kFrame);  // the host is under way
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  wait(kFrame);
+  ASSERT_TRUE(pc::bios_key_waiting());
+  EXPECT_EQ(pc::bios_read_key(), 0x1C0D);
+}
+
+TEST_F(SdlHostTest, BlockingKeyReadWakesForTheKey) {
+  // Should the host never hand the key over, Esc arrives instead and the check fails.
+  machine_->schedule(machine_->now() + pc::MachineTime::from_ms(2000),
+                     [this] { machine_->type(pc::keys::esc); });
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_2);
+  EXPECT_EQ(pc::bios_read_key(), 0x0332);
+  EXPECT_LT(machine_->now(), pc::MachineTime::from_ms(2000));
+}
+
+TEST_F(SdlHostTest, DesktopRepeatsAndCapsLockReachTheBios) {
+  wait(kFrame);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_CAPS);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_CAPS, 1);
+  push_key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_CAPS);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_B);  // Caps Lock went off meanwhile
+  wait(kFrame);
+  EXPECT_EQ(pc::bios_read_key(), 0x1E41);
+  EXPECT_EQ(pc::bios_read_key(), 0x1E41);
+  EXPECT_EQ(pc::bios_read_key(), 0x3062);
+  EXPECT_FALSE(pc::bios_key_waiting());
+}
+
+TEST_F(SdlHostTest, AltEnterTogglesFullScreenAndStaysWithTheHost) {
+  wait(kFrame);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+  wait(kFrame);
+  EXPECT_TRUE(host_.full_screen());
+  EXPECT_FALSE(pc::bios_key_waiting());
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, KMOD_RALT);
+  wait(kFrame);
+  EXPECT_FALSE(host_.full_screen());
+  EXPECT_FALSE(pc::bios_key_waiting());
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  try {
+    wait(pc::MachineTime::from_ms(1000));
+    FAIL() << "the wait went on";
+  } catch (const pc::ProcessExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_LT(machine_->now(), pc::MachineTime::from_ms(1000));
+}
+
+TEST_F(SdlHostTest, PresentsWhileTheScreenChangesOnly) {
+  pc::bios_set_video_mode(0x13);
+  wait(kFrame + kFrame);
+  const std::uint64_t shown = host_.frames_presented();
+  wait(kFrame + kFrame + kFrame);
+  EXPECT_EQ(host_.frames_presented(), shown) << "nothing changed";
+  pc::video_memory()[160 + 100 * 320] = 15;
+  wait(kFrame + kFrame);
+  EXPECT_GT(host_.frames_presented(), shown);
+  const std::uint64_t drawn = host_.frames_presented();
+  pc::outportb(0x3C8, 15);
+  for (int i = 0; i < 3; ++i) pc::outportb(0x3C9, 20);
+  wait(kFrame + kFrame);
+  EXPECT_GT(host_.frames_presented(), drawn) << "a colour changed";
+}
+
+void never_runs() {}
+
+TEST(SdlHostDisplay, NoDisplaySaysSoAndExitsWithTwo) {
+  struct stat st;
+  if (stat("/dev/dri", &st) == 0) GTEST_SKIP() << "a console to draw on";
+  EXPECT_EXIT(
+      {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::exit(pc::run_sdl(never_runs));
+      },
+      ::testing::ExitedWithCode(2), "no display.*riddle-castle-headless");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The desktop's keys as the PC keyboard sends them, and as the BIOS reads them.
+#include <SDL_keyboard.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/host/sdl/key_map.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+
+namespace {
+
+pc::Key mapped(SDL_Scancode code) {
+  pc::Key key;
+  EXPECT_TRUE(pc::key_for_scancode(code, key)) << SDL_GetScancodeName(code);
+  return key;
+}
+
+struct Typed {
+  const char* what;
+  std::vector<SDL_Scancode> held;  // modifiers held down around the key
+  SDL_Scancode code;
+  bool caps_lock;
+  std::uint16_t bios;  // scan code high, character low
+};
+
+class KeyMap : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(KeyMap, ReachesTheBiosAsOnThePc) {
+  const Typed& t = GetParam();
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  if (t.caps_lock) machine.type(mapped(SDL_SCANCODE_CAPSLOCK));
+  for (SDL_Scancode m : t.held) machine.key_down(mapped(m));
+  machine.key_down(mapped(t.code));
+  machine.key_up(mapped(t.code));
+  for (SDL_Scancode m : t.held) machine.key_up(mapped(m));
+  ASSERT_TRUE(pc::bios_key_waiting()) << t.what;
+  EXPECT_EQ(pc::bios_read_key(), t.bios) << t.what;
+  EXPECT_FALSE(pc::bios_key_waiting()) << t.what;
+}
+
+const SDL_Scancode kShift = SDL_SCANCODE_LSHIFT;
+
+INSTANTIATE_TEST_SUITE_P(
+    GameAndLibraryKeys, KeyMap,
+    ::testing::Values(Typed{"Enter", {}, SDL_SCANCODE_RETURN, false, 0x1C0D},
+                      Typed{"keypad Enter", {}, SDL_SCANCODE_KP_ENTER, false, 0x1C0D},
+                      Typed{"Esc", {}, SDL_SCANCODE_ESCAPE, false, 0x011B},
+                      Typed{"Space", {}, SDL_SCANCODE_SPACE, false, 0x3920},
+                      Typed{"Backspace", {}, SDL_SCANCODE_BACKSPACE, false, 0x0E08},
+                      Typed{"Tab", {}, SDL_SCANCODE_TAB, false, 0x0F09},
+                      Typed{"1", {}, SDL_SCANCODE_1, false, 0x0231},
+                      Typed{"2", {}, SDL_SCANCODE_2, false, 0x0332},
+                      Typed{"0", {}, SDL_SCANCODE_0, false, 0x0B30},
+                      Typed{"grey Left", {}, SDL_SCANCODE_LEFT, false, 0x4B00},
+                      Typed{"grey Right", {}, SDL_SCANCODE_RIGHT, false, 0x4D00},
+                      Typed{"grey Up", {}, SDL_SCANCODE_UP, false, 0x4800},
+                      Typed{"grey Down", {}, SDL_SCANCODE_DOWN, false, 0x5000},
+                      Typed{"keypad Left", {}, SDL_SCANCODE_KP_4, false, 0x4B00},
+                      Typed{"keypad Right", {}, SDL_SCANCODE_KP_6, false, 0x4D00},
+                      Typed{"keypad Up", {}, SDL_SCANCODE_KP_8, false, 0x4800},
+                      Typed{"keypad Down", {}, SDL_SCANCODE_KP_2, false, 0x5000},
+                      Typed{"grey Home", {}, SDL_SCANCODE_HOME, false, 0x4700},
+                      Typed{"keypad Home", {}, SDL_SCANCODE_KP_7, false, 0x4700},
+                      Typed{"grey Delete", {}, SDL_SCANCODE_DELETE, false, 0x5300},
+                      Typed{"grey /", {}, SDL_SCANCODE_KP_DIVIDE, false, 0x352F},
+                      Typed{"F1", {}, SDL_SCANCODE_F1, false, 0x3B00},
+                      Typed{"F10", {}, SDL_SCANCODE_F10, false, 0x4400},
+                      Typed{"a", {}, SDL_SCANCODE_A, false, 0x1E61},
+                      Typed{"Shift a", {kShift}, SDL_SCANCODE_A, false, 0x1E41},
+                      Typed{"right Shift z", {SDL_SCANCODE_RSHIFT}, SDL_SCANCODE_Z, false, 0x2C5A},
+                      Typed{"Caps Lock a", {}, SDL_SCANCODE_A, true, 0x1E41},
+                      Typed{"Caps Lock Shift a", {kShift}, SDL_SCANCODE_A, true, 0x1E61},
+                      Typed{"Caps Lock leaves digits", {}, SDL_SCANCODE_1, true, 0x0231},
+                      Typed{"Shift 1", {kShift}, SDL_SCANCODE_1, false, 0x0221},
+                      Typed{"Shift 2", {kShift}, SDL_SCANCODE_2, false, 0x0340},
+                      Typed{"Shift -", {kShift}, SDL_SCANCODE_MINUS, false, 0x0C5F},
+                      Typed{"Shift '", {kShift}, SDL_SCANCODE_APOSTROPHE, false, 0x2822},
+                      Typed{"Shift /", {kShift}, SDL_SCANCODE_SLASH, false, 0x353F},
+                      Typed{"Shift `", {kShift}, SDL_SCANCODE_GRAVE, false, 0x297E},
+                      Typed{"Shift \\", {kShift}, SDL_SCANCODE_BACKSLASH, false, 0x2B7C},
+                      Typed{"Shift ]", {kShift}, SDL_SCANCODE_RIGHTBRACKET, false, 0x1B7D}));
+
+// What a replaced keyboard handler reads from port 0x60, byte by byte.
+std::vector<std::uint8_t> g_bytes;
+void record_byte() {
+  g_bytes.push_back(pc::inportb(0x60));
+  pc::outportb(0x20, 0x20);
+}
+
+TEST(KeyBytes, GreyKeysComeAfterE0AndReleasesSetBit7) {
+  struct Case {
+    SDL_Scancode code;
+    std::vector<std::uint8_t> bytes;  // press, then release
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_LEFT, {0xE0, 0x4B, 0xE0, 0xCB}},
+      {SDL_SCANCODE_KP_4, {0x4B, 0xCB}},
+      {SDL_SCANCODE_RETURN, {0x1C, 0x9C}},
+      {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C, 0xE0, 0x9C}},
+      {SDL_SCANCODE_RCTRL, {0xE0, 0x1D, 0xE0, 0x9D}},
+      {SDL_SCANCODE_LCTRL, {0x1D, 0x9D}},
+      {SDL_SCANCODE_RALT, {0xE0, 0x38, 0xE0, 0xB8}},
+      {SDL_SCANCODE_ESCAPE, {0x01, 0x81}},
+      {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51, 0xE0, 0xD1}},
+      {SDL_SCANCODE_KP_3, {0x51, 0xD1}},
+  };
+  for (const Case& c : cases) {
+    pc::VirtualHost host;
+    pc::Machine machine(host);
+    pc::setvect(9, record_byte);
+    g_bytes.clear();
+    machine.key_down(mapped(c.code));
+    machine.key_up(mapped(c.code));
+    machine.advance(pc::MachineTime::from_ms(1));
+    EXPECT_EQ(g_bytes, c.bytes) << SDL_GetScancodeName(c.code);
+  }
+}
+
+TEST(KeyBytes, HeldKeyRepeatsItsMakeCodeOnly) {
+  // The desktop's repeat arrives as more presses of the held key, then one release.
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  pc::setvect(9, record_byte);
+  g_bytes.clear();
+  const pc::Key up = mapped(SDL_SCANCODE_UP);
+  for (int i = 0; i < 3; ++i) {
+    machine.key_down(up);
+    machine.advance(pc::MachineTime::from_ms(40));
+  }
+  machine.key_up(up);
+  machine.advance(pc::MachineTime::from_ms(1));
+  const std::vector<std::uint8_t> expected = {0xE0, 0x48, 0xE0, 0x48, 0xE0, 0x48, 0xE0, 0xC8};
+  EXPECT_EQ(g_bytes, expected);
+}
+
+TEST(KeyMapTable, EveryPositionHasItsOwnKey) {
+  // Two desktop positions on one PC key would be a slip in the table, except the ISO
+  // keyboard's key beside Enter, which sits where the US backslash does.
+  std::set<std::pair<int, bool>> seen;
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    pc::Key key;
+    if (!pc::key_for_scancode(SDL_Scancode(code), key)) continue;
+    EXPECT_GE(key.scan, 1) << SDL_GetScancodeName(SDL_Scancode(code));
+    EXPECT_LE(key.scan, 0x7F) << SDL_GetScancodeName(SDL_Scancode(code));
+    EXPECT_FALSE(key.shift);
+    if (code == SDL_SCANCODE_NONUSHASH) continue;
+    EXPECT_TRUE(seen.insert({key.scan, key.extended}).second)
+        << SDL_GetScancodeName(SDL_Scancode(code)) << " repeats scan code " << int(key.scan);
+  }
+  pc::Key key;
+  EXPECT_FALSE(pc::key_for_scancode(SDL_SCANCODE_AUDIOPLAY, key));
+  EXPECT_FALSE(pc::key_for_scancode(SDL_SCANCODE_UNKNOWN, key));
+}
+
+}  // namespace
