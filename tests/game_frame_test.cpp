@@ -77,6 +77,32 @@ TEST_F(Frame, TwoInTheMenuShutsDownWithTheNotice) {
   EXPECT_EQ(machine().video_mode(), 3);
 }
 
+// 50 steps to black between the key and text mode, each a wait of 50 ms and then of the next
+// retrace: 4 frames of 1/70 s. A step before the end every colour is within two levels of black
+// (truncated toward the start), still in the 256-colour mode.
+TEST_F(Frame, TwoInTheMenuFadesToBlackBeforeTextMode) {
+  write_file("pass.dat", "");
+  ASSERT_EQ(run(game::set), -1);
+  std::uint64_t key_us = 0;
+  bool nearly_black = false;
+  host().on_key_wait([&](pc::Machine& m) {
+    key_us = now_us();
+    at_ms(now_ms() + 2830, [&] {
+      nearly_black = machine().video_mode() == 0x13;
+      for (int i = 0; i < tessera::kPaletteBytes; ++i) nearly_black &= dac()[i] <= 2;
+    });
+    m.type(key("2"));
+    return true;
+  });
+  EXPECT_EQ(run(game::menu), 1);
+  std::uint64_t text_us = 0;
+  for (const std::string& line : trace_lines()) {
+    if (line.ends_with(" mode 0x03")) text_us = std::stoull(line);
+  }
+  EXPECT_NEAR(static_cast<double>(text_us - key_us), 50 * 4 * 1e6 / 70, 15000.0);
+  EXPECT_TRUE(nearly_black);
+}
+
 TEST_F(Frame, AnyOtherKeyReturnsFromTheMenu) {
   write_file("pass.dat", "");
   ASSERT_EQ(run(game::set), -1);
