@@ -254,4 +254,37 @@ TEST_F(RunnerTest, HelpDescribesTheCommandLine) {
   EXPECT_NE(r.out.find("--limit SECONDS"), std::string::npos);
 }
 
+// What the help says holds: each option it names is taken, each key name it lists parses.
+TEST_F(RunnerTest, EveryOptionAndKeyNameOfTheHelpIsAccepted) {
+  const std::string help = run({"--help"}, returns_at_once).out;
+  const struct {
+    const char* option;
+    std::vector<std::string> args;
+  } options[] = {
+      {"--data DIR", {"--data", path("data")}},
+      {"--script FILE", {"--script", script("key q\n")}},
+      {"--shots DIR", {"--shots", path("shots")}},
+      {"--wav FILE", {"--wav", path("out.wav")}},
+      {"--trace FILE", {"--trace", path("trace.txt")}},
+      {"--no-fm", {"--no-fm"}},
+      {"--limit SECONDS", {"--limit", "1.5"}},
+  };
+  for (const auto& o : options) {
+    EXPECT_NE(help.find(o.option), std::string::npos) << o.option;
+    EXPECT_EQ(run(o.args, returns_at_once).status, 0) << o.option;
+  }
+  std::string names = "Enter Esc Space Backspace Tab Left Right Up Down";
+  EXPECT_NE(help.find(names), std::string::npos) << help;
+  for (int f = 1; f <= 10; ++f) names += " F" + std::to_string(f);
+  for (char c = '!'; c <= '~'; ++c) names += std::string(" ") + c;
+  std::istringstream words(names);
+  std::string name;
+  while (words >> name) {
+    std::vector<pc::ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(pc::parse_script("key " + name + "\n", commands, error)) << error;
+    EXPECT_EQ(commands.size(), 1u) << name;
+  }
+}
+
 }  // namespace
