@@ -440,13 +440,17 @@ TEST_F(MusicPlayback, TheGamesSongsPlayEveryNoteAtItsTickAndLoop) {
     play(bytes.str());
     advance_us(static_cast<std::uint64_t>(2.0 * pass * divisor / 1.193182) + 200000);
     for (std::size_t t = 1; t < song.tracks.size(); ++t) {
+      // A key goes down at a note on after silence; a note on while one sounds is a slur.
       std::vector<double> want;
       int channel = -1;
+      bool sounding = false;
       for (const FileEvent& e : song.tracks[t]) {
         const int status = static_cast<unsigned char>(e.bytes[0]);
+        if ((status & 0xF0) == 0x80) sounding = false;
         if ((status & 0xF0) != 0x90) continue;
         channel = status & 0x0F;
-        want.push_back(e.tick);
+        if (!sounding) want.push_back(e.tick);
+        sounding = true;
       }
       ASSERT_GE(channel, 0) << "track " << t << " plays nothing";
       const auto got = channel < 6 ? rises(0xB0 + channel, 0x20, divisor)
