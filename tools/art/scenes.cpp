@@ -268,9 +268,13 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
   {
     Canvas c;
     c.gradient(0, 199, rgb(0, 0, 0), rgb(10, 10, 30));
-    c.glow(160, 84, 70, rgb(90, 70, 160), 0.5f);
-    castle(c, 128, 192, 118, 34, 14, rgb(230, 190, 80), rgb(200, 140, 40), true);
-    c.rect(100, 118, 220, 120, rgb(230, 190, 80));
+    stars(c, 2, 60, 199);
+    c.glow(160, 84, 80, rgb(90, 70, 160), 0.5f);
+    // A golden seal with the castle in it.
+    c.ellipse(160, 84, 50, 50, rgb(230, 190, 80));
+    c.ellipse(160, 84, 46, 46, rgb(24, 16, 60));
+    castle(c, 132, 188, 116, 30, 12, rgb(230, 190, 80), rgb(200, 140, 40), true);
+    c.rect(122, 116, 198, 118, rgb(230, 190, 80));
     Page p = to_page(c);
     cx.say_centred(p, "The Riddle Castle developers", 160, 136, ramp(64, 1, 1));
     out.push_back({"gamelogo.gpg", {picture(p)}});
