@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_fixture_data.h"
+#include "tests/support/headless_run.h"
 #include "tests/support/shots.h"
 
 namespace fs = std::filesystem;
@@ -41,18 +42,11 @@ class Headless : public ::testing::Test {
   int run(const std::string& riddles, const std::string& script) {
     fixture::write_game_data((dir_ / "data").string(), riddles);
     std::ofstream(dir_ / "script.txt") << script;
-    const fs::path runner = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
-    if (!fs::exists(runner)) {
-      ADD_FAILURE() << "no runner at " << runner;
-      return -1;
-    }
-    const std::string command = runner.string() + " --data " + (dir_ / "data").string() +
-                                " --script " + (dir_ / "script.txt").string() + " --shots " +
-                                (dir_ / "shots").string() + " --trace " +
-                                (dir_ / "trace.txt").string() + " >" + (dir_ / "out.txt").string() +
-                                " 2>" + (dir_ / "err.txt").string();
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return headless::run(
+        RC_BINARY_DIR,
+        "--data " + (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() +
+            " --shots " + (dir_ / "shots").string() + " --trace " + (dir_ / "trace.txt").string(),
+        dir_ / "out.txt", dir_ / "err.txt");
   }
   std::string out() const { return read(dir_ / "out.txt"); }
   std::string err() const { return read(dir_ / "err.txt"); }

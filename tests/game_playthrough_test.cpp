@@ -2,7 +2,6 @@
 // answered from the built pass.dat, the wizard, the credits and the menu to the end of main;
 // and the same road with a wrong answer at riddle 20.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,18 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kRiddles = 45;  // 37 monsters, then 8 from the wizard
-
-std::string read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The right answer of each riddle, as the game reads it: the byte after the answer line's
 // fourth comma.
@@ -53,7 +47,7 @@ class Playthrough : public ::testing::Test {
   void SetUp() override {
     binary_ = std::getenv("RC_BINARY_DIR") ? std::getenv("RC_BINARY_DIR") : RC_BINARY_DIR;
     data_ = binary_ / "data";
-    const std::string riddles = read(data_ / "pass.dat");
+    const std::string riddles = headless::read(data_ / "pass.dat");
     ASSERT_FALSE(riddles.empty()) << "no riddle file at " << data_ / "pass.dat";
     right_ = right_answers(riddles);
     ASSERT_GE(right_.size(), static_cast<std::size_t>(kRiddles));
@@ -85,11 +79,11 @@ class Playthrough : public ::testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string out() const { return read(dir_ / "out.txt"); }
-  std::string err() const { return read(dir_ / "err.txt"); }
+  std::string out() const { return headless::read(dir_ / "out.txt"); }
+  std::string err() const { return headless::read(dir_ / "err.txt"); }
   std::vector<std::string> trace() const {
     std::vector<std::string> lines;
-    std::istringstream in(read(dir_ / "trace.txt"));
+    std::istringstream in(headless::read(dir_ / "trace.txt"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
