@@ -51,11 +51,6 @@ void Canvas::set(int x, int y, Colour c, float alpha) {
   p[3] = alpha + p[3] * (1 - alpha);
 }
 
-void Canvas::clear(int x, int y) {
-  if (x < 0 || y < 0 || x >= 320 || y >= 200) return;
-  std::fill_n(art_.at(x, y), 4, 0.0f);
-}
-
 void Canvas::clear_all() {
   std::fill(art_.px.begin(), art_.px.end(), 0.0f);
 }

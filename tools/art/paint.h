@@ -31,7 +31,6 @@ class Canvas {
   Art& art() { return art_; }
   const Art& art() const { return art_; }
   void set(int x, int y, Colour c, float alpha = 1.0f);
-  void clear(int x, int y);  // transparent
   void clear_all();
   void gradient(int y1, int y2, Colour top, Colour bottom);  // full width rows
   // Through the colours at evenly spaced rows from y1 to y2.

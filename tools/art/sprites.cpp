@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::uint8_t kOutline = 0;
 
-// Art placed on a transparent canvas of width x height, its feet `lift` rows above the bottom,
-// horizontally at x (or centred when x < 0), then mapped and outlined.
+// Layers of art, each at its place on a transparent canvas of width x height, mapped to the
+// palette and outlined.
 tools::Image sprite(const std::vector<std::pair<Art, std::pair<int, int>>>& layers, int width,
                     int height) {
   Art canvas = blank(width, height);
@@ -20,7 +20,8 @@ tools::Image sprite(const std::vector<std::pair<Art, std::pair<int, int>>>& laye
   return im;
 }
 
-// Bottom-centred in a canvas one pixel larger on every side than the art, for the outline.
+// Bottom-centred, the feet `lift` rows above the canvas's last row; callers leave a pixel around
+// the art for the outline.
 tools::Image standing(const Art& a, int width, int height, int lift = 1) {
   return sprite({{a, {(width - a.width) / 2, height - lift - a.height}}}, width, height);
 }

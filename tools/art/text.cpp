@@ -57,10 +57,6 @@ Mask Lettering::mask(const std::string& utf8) const {
   return m;
 }
 
-int text_width(const Mask& m) {
-  return m.width;
-}
-
 void letter(Page& page, const Mask& m, int x, int y, const Style& s) {
   auto put = [&](int px, int py, std::uint8_t c) {
     if (px >= 0 && py >= 0 && px < 320 && py < 200)

@@ -34,8 +34,6 @@ class Lettering {
   std::unique_ptr<Machine> machine_;
 };
 
-int text_width(const Mask& m);
-
 // The mask enlarged by `scale` at (x, y): ink in colour first + row of the glyph cell (so a
 // ramp of 16 entries runs down a line at any scale), an outline of `edge` pixels in `edge_colour`
 // around it, and a drop shadow `shadow` pixels down and right.
