@@ -90,13 +90,29 @@ void screen_fields(Canvas& c, int seed, bool wheat) {
   hills(c, 132, 18, 240, seed, pal(129), 0.05f);
   hills(c, 146, 14, 170, seed + 1, rgb(90, 170, 70));
   grass(c, 150, 199, rgb(110, 185, 70), rgb(70, 150, 45), seed + 2);
-  if (wheat)
-    for (int y = 152; y < 172; y += 4)
-      for (int x = 0; x < 320; ++x)
-        if (smooth_noise(x, y, 24, seed) > 0.45f) c.set(x, y, rgb(230, 200, 90), 0.8f);
-  round_tree(c, 60 + seed * 13 % 40, 158, 34, rgb(70, 150, 50), seed + 3);
-  round_tree(c, 230 + seed * 7 % 50, 156, 28, rgb(80, 160, 60), seed + 4);
-  if (!wheat) flowers(c, seed, 140, 152, 172);
+  if (wheat) {
+    // A ripe field in rows, with ears standing above it.
+    c.gradient(150, 172, pal(68), pal(62));
+    for (int y = 152; y < 172; y += 3) c.rect(0, y, 319, y, pal(61), 0.5f);
+    for (int i = 0; i < 260; ++i) {
+      const float x = noise(i, 1, seed) * 320, y = 150 + noise(i, 2, seed) * 22;
+      c.line(x, y, x + 1, y - 4, 1, pal(66), 0.9f);
+    }
+    round_tree(c, 286, 156, 30, rgb(80, 160, 60), seed + 4);
+  } else {
+    // A windmill on the meadow.
+    const float body[8] = {222, 160, 230, 118, 242, 118, 250, 160};
+    c.polygon(body, 4, rgb(236, 220, 190));
+    const float cap[6] = {226, 120, 236, 108, 246, 120};
+    c.polygon(cap, 3, rgb(150, 60, 40));
+    for (int k = 0; k < 4; ++k) {
+      const float t = 0.5f + k * 1.5708f;
+      c.line(236, 122, 236 + 30 * std::cos(t), 122 + 30 * std::sin(t), 3, rgb(120, 80, 50));
+    }
+    c.rect(233, 146, 239, 160, rgb(90, 55, 30));
+    round_tree(c, 60 + seed * 13 % 40, 158, 34, rgb(70, 150, 50), seed + 3);
+    flowers(c, seed, 140, 152, 172);
+  }
   fence(c, 173, rgb(140, 100, 60));
   road(c, kDirt, false, seed + 5);
 }
