@@ -176,6 +176,8 @@ TEST(MusicScore, BadInputIsRefusedWithItsLine) {
        "song.score:9: a drum cannot be tied or slurred"},
       {"a gap the player cannot wait", parts + "c4:16 [ [ r:1 ]20 ]9 c4:16\n",
        "song.score:7: nothing happens for 69120 ticks"},
+      {"repeats without end", parts + "[ [ [ [ c4:64 ]99 ]99 ]99 ]99\n",
+       "song.score:8: the repeats make more than 100000"},
       {"a file the player would cut", parts + "[ [ c4:64 d4 ]90 ]50\n",
        "song.score: the music file would take"},
   };

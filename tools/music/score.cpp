@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint32_t kMaxSongBytes = 64000;  // the player reads no more of a file
 constexpr std::uint32_t kMaxGap = 65535;        // its waits between events are 16-bit
+constexpr std::size_t kMaxTokens = 100000;      // far more notes than a file of 64000 bytes holds
 constexpr int kMelodicVoices = 9;
 constexpr int kPercussiveVoices = 11;
 constexpr int kBassDrum = 6;
@@ -268,6 +269,9 @@ class Compiler {
         if (depth >= 8) return fail(t.line, "repeats nest deeper than 8");
         std::vector<Token> body;
         if (!expand(in, at, depth + 1, t.line, body)) return false;
+        if (out.size() + body.size() > kMaxTokens)
+          return fail(t.line, "the repeats make more than " + std::to_string(kMaxTokens) +
+                                  " notes and settings");
         out.insert(out.end(), body.begin(), body.end());
         continue;
       }
@@ -276,6 +280,9 @@ class Compiler {
         int times = 0;
         if (!number(t.text.substr(1), times) || times < 1 || times > 99)
           return fail(t.line, "a repeat ends with ]N, N from 1 to 99");
+        if (out.size() * static_cast<std::size_t>(times) > kMaxTokens)
+          return fail(t.line, "the repeats make more than " + std::to_string(kMaxTokens) +
+                                  " notes and settings");
         std::vector<Token> once = out;
         for (int i = 1; i < times; ++i) out.insert(out.end(), once.begin(), once.end());
         return true;
