@@ -104,7 +104,7 @@ std::uint8_t read_status() {
 }
 
 void pause_reads(int count) {
-  for (int i = 0; i < count; ++i) read_status();
+  pc::inportb_repeat(gen_addr, static_cast<unsigned>(count));
 }
 
 }  // namespace

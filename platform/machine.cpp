@@ -145,16 +145,11 @@ void wait_until(MachineState& s, MachineTime t) {
   s.self->advance_to(t);
 }
 
-void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b) {
-  if (s.trace) s.host->trace(TraceEvent{s.now, kind, a, b});
-}
-
 bool speaker_audible(const MachineState& s) {
   return (s.port61 & 3) == 3 && s.pit[2].loaded;
 }
 
-void render_audio(MachineState& s) {
-  if (!s.audio) return;
+void render_audio_to_now(MachineState& s) {
   const std::uint64_t target =
       static_cast<std::uint64_t>((unsigned __int128)s.now.clocks * kFmSampleRate / kPitHz);
   std::int16_t buffer[1024];

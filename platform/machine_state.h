@@ -130,11 +130,13 @@ inline bool has_machine() {
   return g_state != nullptr;
 }
 
+// A port access costs 1 us, 1.193182 clocks: one clock and this many millionths.
+inline constexpr std::uint32_t kPortCostFraction = kPitHz - 1000000;
+
 // Moves time by the cost of one port access.
 inline void port_cost(MachineState& s) {
-  // 1 us is 1.193182 clocks.
   s.now.clocks += 1;
-  s.port_fraction += 193182;
+  s.port_fraction += kPortCostFraction;
   if (s.port_fraction >= 1000000) {
     s.port_fraction -= 1000000;
     s.now.clocks += 1;
@@ -157,8 +159,15 @@ inline void run_if_due(MachineState& s) {
 void wait_until(MachineState& s, MachineTime t);
 void raise_irq(MachineState& s, int irq, MachineTime t);
 void end_of_interrupt(MachineState& s);
-void render_audio(MachineState& s);
-void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b = 0);
+void render_audio_to_now(MachineState& s);
+// Renders audio up to now, when the host takes audio.
+inline void render_audio(MachineState& s) {
+  if (s.audio) render_audio_to_now(s);
+}
+// Hands the event to the host, when the host records them.
+inline void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b = 0) {
+  if (s.trace) s.host->trace(TraceEvent{s.now, kind, a, b});
+}
 
 // Port handlers.
 std::uint8_t port_read(MachineState& s, std::uint16_t port);

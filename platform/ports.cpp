@@ -166,7 +166,8 @@ void fm_write_register(MachineState& s, std::uint8_t reg, std::uint8_t value) {
       fm_timers_changed(s);
     }
   }
-  s.synth.write(reg, value);
+  // Without audio nothing is synthesised, so the synthesizer need not follow the registers.
+  if (s.audio) s.synth.write(reg, value);
   emit(s, TraceEvent::Kind::fm, reg, value);
 }
 
@@ -300,10 +301,38 @@ std::uint8_t inportb(std::uint16_t port) {
   return value;
 }
 
+std::uint8_t inportb_repeat(std::uint16_t port, unsigned count) {
+  MachineState& s = state();
+  std::uint8_t value = 0xFF;
+  if (port != 0x388 || !s.options.fm_card) {
+    for (; count > 0; --count) value = inportb(port);
+    return value;
+  }
+  for (; count > 0; --count) {
+    // While no timer expires and no event is due the status stays as it is: only time passes.
+    const std::uint64_t owed = s.port_fraction + std::uint64_t{count} * kPortCostFraction;
+    const MachineTime end{s.now.clocks + count + owed / 1000000};
+    if (end < s.due_horizon && end < s.timer_due) {
+      s.now = end;
+      s.port_fraction = std::uint32_t(owed % 1000000);
+      return s.fm_status;
+    }
+    port_cost(s);
+    value = fm_status_read(s);
+    run_if_due(s);
+  }
+  return value;
+}
+
 void outportb(std::uint16_t port, std::uint8_t value) {
   MachineState& s = state();
   port_cost(s);
-  port_write(s, port, value);
+  // The FM address first: every register write begins with it.
+  if (port == 0x388) {
+    s.fm_address = value;
+  } else {
+    port_write(s, port, value);
+  }
   run_if_due(s);
 }
 
