@@ -127,6 +127,7 @@ TEST(SdlHostDisplay, NoDisplaySaysSoAndExitsWithTwo) {
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_RUNTIME_DIR");  // where a Wayland desktop's socket would be found
         std::exit(pc::run_sdl(never_runs));
       },
       ::testing::ExitedWithCode(2), "no display.*riddle-castle-headless");
