@@ -45,6 +45,24 @@ std::uint8_t choose_yes_no(std::uint8_t choice, const std::int16_t* xs, std::int
   }
 }
 
+// Moves the highlight over count items with the back and forth keys until Enter or Space picks
+// one; -1 for Esc.
+template <typename Highlight>
+std::int16_t choose_item(std::int16_t count, std::uint16_t back, std::uint16_t forth,
+                         const Highlight& highlight) {
+  std::int16_t s = 0;
+  highlight(s, kHighlight);
+  std::uint16_t k = 0;
+  do {
+    k = get_key();
+    highlight(s, kFaceColour);
+    if (k == back && s > 0) --s;
+    if (k == forth && s < count - 1) ++s;
+    highlight(s, kHighlight);
+  } while (k != kKeyEnter && k != kKeySpace && k != kKeyEsc);
+  return k == kKeyEsc ? -1 : s;
+}
+
 int byte_length(const char* s) {
   int n = 0;
   while (s[n] != 0) ++n;
@@ -104,23 +122,13 @@ std::int16_t gen_menu(const char* const* items, std::int16_t count) {
   for (int i = 0; i < count; ++i) {
     text(static_cast<std::int16_t>(x + 8), static_cast<std::int16_t>(y + 8 + 20 * i), items[i], 15);
   }
-  std::int16_t s = 0;
-  auto highlight = [&](std::uint8_t colour) {
-    box(static_cast<std::int16_t>(x + 7), static_cast<std::int16_t>(y + 7 + 20 * s),
-        static_cast<std::int16_t>(x + 10 + 8 * longest), static_cast<std::int16_t>(y + 24 + 20 * s),
-        colour);
-  };
-  highlight(kHighlight);
-  std::uint16_t k = 0;
-  do {
-    k = get_key();
-    highlight(kFaceColour);
-    if (k == kKeyUp && s > 0) --s;
-    if (k == kKeyDown && s < count - 1) ++s;
-    highlight(kHighlight);
-  } while (k != kKeyEnter && k != kKeySpace && k != kKeyEsc);
+  const std::int16_t s = choose_item(count, kKeyUp, kKeyDown, [&](std::int16_t i, std::uint8_t c) {
+    box(static_cast<std::int16_t>(x + 7), static_cast<std::int16_t>(y + 7 + 20 * i),
+        static_cast<std::int16_t>(x + 10 + 8 * longest), static_cast<std::int16_t>(y + 24 + 20 * i),
+        c);
+  });
   if (saved != nullptr) close_window(x, y, saved);
-  return k == kKeyEsc ? -1 : s;
+  return s;
 }
 
 std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count) {
@@ -133,22 +141,13 @@ std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count) {
   for (int i = 0; i < count; ++i) {
     char_put(static_cast<std::int16_t>(x + 8 + 20 * i), static_cast<std::int16_t>(y + 8), icons[i]);
   }
-  std::int16_t s = 0;
-  auto highlight = [&](std::uint8_t colour) {
-    index_cursor(static_cast<std::int16_t>(x + 8 + 20 * s), static_cast<std::int16_t>(y + 8),
-                 colour);
-  };
-  highlight(kHighlight);
-  std::uint16_t k = 0;
-  do {
-    k = get_key();
-    highlight(kFaceColour);
-    if (k == kKeyLeft && s > 0) --s;
-    if (k == kKeyRight && s < count - 1) ++s;
-    highlight(kHighlight);
-  } while (k != kKeyEnter && k != kKeySpace && k != kKeyEsc);
+  const std::int16_t s =
+      choose_item(count, kKeyLeft, kKeyRight, [&](std::int16_t i, std::uint8_t c) {
+        index_cursor(static_cast<std::int16_t>(x + 8 + 20 * i), static_cast<std::int16_t>(y + 8),
+                     c);
+      });
   if (saved != nullptr) close_window(x, y, saved);
-  return k == kKeyEsc ? -1 : s;
+  return s;
 }
 
 void index_cursor(std::int16_t x, std::int16_t y, std::uint8_t colour) {
