@@ -12,32 +12,8 @@
 
 namespace {
 
-struct Place {
-  int screen;
-  int x;
-};
-
-// Where the hero meets the 37 monsters and the wizard's 8 riddles.
-std::vector<Place> encounter_places() {
-  const std::vector<std::vector<int>> by_screen = {
-      {},
-      {70, 120, 170},
-      {40, 55, 80, 140},
-      {35, 80, 140, 170},
-      {30, 50, 70, 100, 130, 170},
-      {25, 50, 100, 120, 170},
-      {30, 60, 120, 150},
-      {40, 50, 100, 140},
-      {30, 50, 70, 110, 140, 150, 170},
-      {},
-      {20, 40, 60, 80, 100, 120, 140, 160},
-  };
-  std::vector<Place> out;
-  for (int s = 0; s < static_cast<int>(by_screen.size()); ++s) {
-    for (int x : by_screen[s]) out.push_back({s, x});
-  }
-  return out;
-}
+using fixture::encounter_places;
+using fixture::Place;
 
 constexpr int kMonsters = 37;
 constexpr int kRiddles = 45;

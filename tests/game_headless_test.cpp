@@ -77,32 +77,10 @@ class Headless : public ::testing::Test {
   fs::path dir_;
 };
 
-// Where the hero stands at each of the 37 monsters and the wizard's 8 riddles: (screen, x).
-std::vector<std::pair<int, int>> encounter_places() {
-  const std::vector<std::vector<int>> by_screen = {
-      {},
-      {70, 120, 170},
-      {40, 55, 80, 140},
-      {35, 80, 140, 170},
-      {30, 50, 70, 100, 130, 170},
-      {25, 50, 100, 120, 170},
-      {30, 60, 120, 150},
-      {40, 50, 100, 140},
-      {30, 50, 70, 110, 140, 150, 170},
-      {},
-      {20, 40, 60, 80, 100, 120, 140, 160},
-  };
-  std::vector<std::pair<int, int>> out;
-  for (int s = 0; s < static_cast<int>(by_screen.size()); ++s) {
-    for (int x : by_screen[s]) out.push_back({s, x});
-  }
-  return out;
-}
-
 // The story, the adventure with every riddle answered right, the credits, the menu, the rest of
 // the last screen and the end of main; a shot at every riddle shows the hero at its place.
 TEST_F(Headless, WholeGameRunsToTheEndOfMainWithEveryEncounterInItsPlace) {
-  const auto places = encounter_places();
+  const auto places = fixture::encounter_places();
   std::string script = "key 1\nkey Space\nkey Space\n";
   for (std::size_t i = 0; i < places.size(); ++i) {
     script += "shot riddle" + std::to_string(i) + "\nkey Enter\n";
@@ -124,8 +102,8 @@ TEST_F(Headless, WholeGameRunsToTheEndOfMainWithEveryEncounterInItsPlace) {
            shots::at(pixels, x, 140) != hero_walking) {
       ++x;
     }
-    EXPECT_EQ(x, places[i].second);
-    EXPECT_EQ(shots::at(pixels, 310, 190), shots::shown(fixture::screen_colour(places[i].first)));
+    EXPECT_EQ(x, places[i].x);
+    EXPECT_EQ(shots::at(pixels, 310, 190), shots::shown(fixture::screen_colour(places[i].screen)));
   }
 }
 

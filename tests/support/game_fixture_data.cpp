@@ -128,4 +128,25 @@ void write_game_data(const std::string& dir, const std::string& riddle_text) {
   write_images(dir + "/SD2.img", {{30, 30, 91}});
 }
 
+std::vector<Place> encounter_places() {
+  const std::vector<std::vector<int>> by_screen = {
+      {},
+      {70, 120, 170},
+      {40, 55, 80, 140},
+      {35, 80, 140, 170},
+      {30, 50, 70, 100, 130, 170},
+      {25, 50, 100, 120, 170},
+      {30, 60, 120, 150},
+      {40, 50, 100, 140},
+      {30, 50, 70, 110, 140, 150, 170},
+      {},
+      {20, 40, 60, 80, 100, 120, 140, 160},
+  };
+  std::vector<Place> out;
+  for (int s = 0; s < static_cast<int>(by_screen.size()); ++s) {
+    for (int x : by_screen[s]) out.push_back({s, x});
+  }
+  return out;
+}
+
 }  // namespace fixture

@@ -37,6 +37,13 @@ void write_bytes(const std::string& path, const std::string& bytes);
 // n riddles of one-byte texts: question "Qk", answers "a,b,c,d," and the digit right.
 std::string riddles(int n, char right);
 
+// Where the hero stands at each of the 37 monsters and the wizard's 8 riddles, in order.
+struct Place {
+  int screen;
+  int x;
+};
+std::vector<Place> encounter_places();
+
 // Background colour of adventure screen s, and the other colours the data below uses.
 inline std::uint8_t screen_colour(int s) {
   return static_cast<std::uint8_t>(20 + s);
