@@ -1,6 +1,7 @@
 // riddle-castle-fli FILE [runner options]: plays an FLI animation on the screen with its frame
-// delay, looping until a key. On the virtual host the runner's options follow the file: shots
-// come from `at MS shot NAME`, and `at MS key NAME` or --limit ends the loop.
+// delay, looping until a key. FILE alone plays in a window where the real-time host is built;
+// with the runner's options after it, on the virtual host: shots come from `at MS shot NAME`,
+// and `at MS key NAME` or --limit ends the loop.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,9 @@
 #include "lib/palette.h"
 #include "platform/host/virtual/runner.h"
 #include "platform/process.h"
+#ifdef RC_FLI_WINDOW
+#include "platform/host/sdl/sdl_host.h"
+#endif
 
 namespace {
 
@@ -25,13 +29,21 @@ std::uint8_t key_pressed() {
   return tessera::action_key() != 0 ? 1 : 0;
 }
 
+// A file without a frame delay still shows each frame once, and the host gets its turn.
+void after_frame() {
+  const unsigned speed = tessera::fli_head[16] | tessera::fli_head[17] << 8;
+  if (speed == 0) tessera::wait_write_dac();
+}
+
 void view() {
   tessera::set_mode(kGraphicsMode);
   tessera::dp_palette();
   tessera::fix_palette();
   tessera::_page_number = 0;
+  tessera::_second = after_frame;
   tessera::_stop = key_pressed;
   const std::uint8_t result = tessera::fli_play(animation.c_str(), kWithDelay);
+  tessera::_second = nullptr;
   tessera::_stop = nullptr;
   tessera::set_mode(kTextMode);
   if (result == tessera::kFliDone) return;
@@ -49,8 +61,9 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: riddle-castle-fli FILE [--data DIR] [--script FILE] [--shots DIR] [--wav FILE]\n"
         "                         [--trace FILE] [--limit SECONDS]\n"
-        "Plays FILE, looping until a key. Exit status 1, 2, 3: FILE cannot be opened, is not an\n"
-        "FLI animation, has a bad frame.\n",
+        "Plays FILE, looping until a key: FILE alone in a window, with options on the virtual\n"
+        "host. Exit status 1, 2, 3: FILE cannot be opened, is not an FLI animation, has a bad\n"
+        "frame.\n",
         stderr);
     return 2;
   }
@@ -58,6 +71,9 @@ int main(int argc, char** argv) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(argv[1], error);
   animation = error ? argv[1] : path.string();
+#ifdef RC_FLI_WINDOW
+  if (argc == 2) return pc::run_sdl(view);
+#endif
   std::vector<const char*> args{argv[0]};
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
   return pc::run_headless(static_cast<int>(args.size()), args.data(), view);

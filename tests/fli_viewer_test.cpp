@@ -59,9 +59,9 @@ TEST_F(FliViewerTest, LoopsUntilAKeyAndTakesTimedShots) {
 
 TEST_F(FliViewerTest, FilesThatCannotBePlayedAreNamedWithTheirStatus) {
   write("bad.fli", fli_file::file({}, 1, 0, 0x1234));
-  EXPECT_EQ(run("missing.fli"), 1);
+  EXPECT_EQ(run("missing.fli --limit 5"), 1);
   EXPECT_NE(out_.find("cannot be opened"), std::string::npos) << out_;
-  EXPECT_EQ(run("bad.fli"), 2);
+  EXPECT_EQ(run("bad.fli --limit 5"), 2);
   EXPECT_NE(out_.find("not an FLI animation"), std::string::npos) << out_;
   EXPECT_EQ(run(""), 2);
 }
