@@ -77,7 +77,8 @@ extern pc::InterruptHandler old_cycle_vect;
 // Every colour from start to end moves one entry toward start, the one at start wraps to end;
 // the range is then shown (after the retrace).
 void cycle_palette(std::uint8_t start, std::uint8_t end);
-// Saves the user tick's handler; installs new_cycle_vect unless start equals end.
+// Saves the user tick's handler; installs new_cycle_vect unless start equals end. Called again
+// while cycling runs, it keeps the handler saved first and takes the new range and delay.
 void set_cycle(std::uint8_t start, std::uint8_t end, std::uint16_t delay);
 void reset_cycle();
 void new_cycle_vect();

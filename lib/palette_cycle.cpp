@@ -41,7 +41,10 @@ void cycle_palette(std::uint8_t start, std::uint8_t end) {
 }
 
 void set_cycle(std::uint8_t start, std::uint8_t end, std::uint16_t delay) {
-  old_cycle_vect = pc::getvect(kUserTickVector);
+  // While cycling runs, the handler would become its own predecessor and call itself forever:
+  // the saved one is kept.
+  const pc::InterruptHandler current = pc::getvect(kUserTickVector);
+  if (current != new_cycle_vect) old_cycle_vect = current;
   if (start == end) return;
   const pc::InterruptState saved = pc::save_and_disable();
   start_cycle_color = start;

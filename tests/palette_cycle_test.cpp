@@ -143,6 +143,24 @@ TEST_F(PaletteCycleTest, TheRotationComesOnceEveryDelayPlusOneTicks) {
   }
 }
 
+TEST_F(PaletteCycleTest, ASecondSetCycleWhileCyclingRunsKeepsTheFirstPredecessor) {
+  pc::setvect(kUserTick, record_tick);
+  set_cycle(10, 15, 0);
+  set_cycle(20, 24, 0);
+  EXPECT_EQ(old_cycle_vect, record_tick);
+  advance_ms(1000);
+  // The new range turned once a tick; the predecessor ran on every tick.
+  const Palette before = ramp();
+  EXPECT_EQ(std::memcmp(&_palette[30], &before[30], 18), 0);
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(std::memcmp(&_palette[(20 + i) * 3], &before[(20 + (i + log_.ticks) % 5) * 3], 3), 0)
+        << i;
+  }
+  EXPECT_GE(log_.ticks, 18u);
+  reset_cycle();
+  EXPECT_EQ(pc::getvect(kUserTick), record_tick);
+}
+
 TEST_F(PaletteCycleTest, CyclingKeepsItsRateWhileTheMusicTimerRunsFast) {
   const TimeOutRoutine music = time_out_routine;
   time_out_routine = count_music_tick;
