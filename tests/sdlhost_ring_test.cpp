@@ -2,7 +2,9 @@
 // silence and a count for underruns.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "platform/host/sdl/audio_ring.h"
@@ -48,6 +50,41 @@ TEST(AudioRing, NoSampleLostOrDoubledAcrossTheWrap) {
   ASSERT_GT(played.size(), 64u * 10);
   EXPECT_EQ(played, counting(1, played.size()));
   EXPECT_EQ(ring.underruns(), 0u);
+  EXPECT_EQ(ring.skipped(), 0u);
+}
+
+TEST(AudioRing, TwoThreadsPassEverySampleOnceInOrder) {
+  // The device's thread plays while the machine's pushes; silence from underruns aside, what is
+  // played is what was pushed. A slack as large as the ring keeps skips out of it.
+  constexpr int kSamples = 30000;
+  pc::AudioRing ring(256, 24, 256);
+  std::vector<std::int16_t> played;
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    std::int16_t out[10];
+    while (played.empty() || played.back() != kSamples) {
+      ring.play(out, std::size(out));
+      for (std::int16_t v : out) {
+        if (v != 0) played.push_back(v);
+      }
+      std::this_thread::yield();
+    }
+    done = true;
+  });
+  const std::vector<std::int16_t> in = counting(1, kSamples);
+  std::size_t sent = 0;
+  while (sent < in.size()) {
+    sent += ring.push(in.data() + sent, std::min<std::size_t>(13, in.size() - sent));
+    std::this_thread::yield();
+  }
+  // Silence behind the last samples carries them past the latency.
+  const std::int16_t quiet[8] = {};
+  while (!done) {
+    ring.push(quiet, std::size(quiet));
+    std::this_thread::yield();
+  }
+  device.join();
+  EXPECT_EQ(played, in);
   EXPECT_EQ(ring.skipped(), 0u);
 }
 
