@@ -19,6 +19,7 @@
 #include "platform/vga.h"
 #include "tests/support/game_fixture_data.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scratch.h"
 #include "tests/support/shots.h"
 
 namespace {
@@ -176,21 +177,9 @@ class FrameUnderRunner : public ::testing::Test {
   void SetUp() override {
     runner_ = std::filesystem::path(RC_BINARY_DIR) / "riddle-castle-headless";
     if (!std::filesystem::exists(runner_)) GTEST_SKIP() << "no " << runner_;
-    std::string pattern = (std::filesystem::temp_directory_path() / "rc-frame-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     std::filesystem::create_directory(dir_ / "data");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return scratch::read(dir_ / name); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
@@ -198,13 +187,12 @@ class FrameUnderRunner : public ::testing::Test {
   int run(const std::string& script) {
     write("script.txt", script);
     const std::string d = dir_.string();
-    const std::string command = runner_.string() + " --data " + d + "/data --script " + d +
-                                "/script.txt --trace " + d + "/trace.txt --limit 120 >" + d +
-                                "/out 2>" + d + "/err";
-    const int status = std::system(command.c_str());
+    const int status = scratch::run(runner_.string() + " --data " + d + "/data --script " + d +
+                                        "/script.txt --trace " + d + "/trace.txt --limit 120",
+                                    dir_ / "out", dir_ / "err");
     out = read("out");
     trace = read("trace.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
   bool graphics_then_text() const {
     const std::size_t graphics = trace.find(" mode 0x13\n");
@@ -212,7 +200,8 @@ class FrameUnderRunner : public ::testing::Test {
            trace.find(" mode 0x03\n", graphics) != std::string::npos;
   }
 
-  std::filesystem::path runner_, dir_;
+  std::filesystem::path runner_;
+  scratch::Dir dir_{"rc-frame"};
   std::string out, trace;
 };
 

@@ -1,10 +1,7 @@
 // The real game under the headless runner: the whole game with its encounters in the shots, a
 // wrong answer's end, the quit question answered no, and the speaker patterns in the trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +10,7 @@
 
 #include "tests/support/game_fixture_data.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/scratch.h"
 #include "tests/support/shots.h"
 
 namespace fs = std::filesystem;
@@ -22,21 +20,8 @@ namespace {
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rc-game-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     fs::create_directory(dir_ / "data");
     fs::create_directory(dir_ / "shots");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // Runs the game on the data with the script; the exit status.
   int run(const std::string& riddles, const std::string& script) {
@@ -48,13 +33,15 @@ class Headless : public ::testing::Test {
             " --shots " + (dir_ / "shots").string() + " --trace " + (dir_ / "trace.txt").string(),
         dir_ / "out.txt", dir_ / "err.txt");
   }
-  std::string out() const { return read(dir_ / "out.txt"); }
-  std::string err() const { return read(dir_ / "err.txt"); }
-  std::string shot(const std::string& name) const { return read(dir_ / "shots" / (name + ".png")); }
+  std::string out() const { return scratch::read(dir_ / "out.txt"); }
+  std::string err() const { return scratch::read(dir_ / "err.txt"); }
+  std::string shot(const std::string& name) const {
+    return scratch::read(dir_ / "shots" / (name + ".png"));
+  }
   // "tone HZ" and "tone off" lines of the trace as (us, hz), hz 0 for off.
   std::vector<std::pair<std::uint64_t, int>> tones() const {
     std::vector<std::pair<std::uint64_t, int>> out;
-    std::istringstream in(read(dir_ / "trace.txt"));
+    std::istringstream in(scratch::read(dir_ / "trace.txt"));
     std::uint64_t us = 0;
     std::string what;
     std::string arg;
@@ -67,14 +54,14 @@ class Headless : public ::testing::Test {
     return out;
   }
   std::string last_trace_line() const {
-    std::istringstream in(read(dir_ / "trace.txt"));
+    std::istringstream in(scratch::read(dir_ / "trace.txt"));
     std::string line;
     std::string last;
     while (std::getline(in, line)) last = line;
     return last;
   }
 
-  fs::path dir_;
+  scratch::Dir dir_{"rc-game"};
 };
 
 // The story, the adventure with every riddle answered right, the credits, the menu, the rest of

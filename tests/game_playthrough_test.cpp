@@ -2,7 +2,6 @@
 // answered from the built pass.dat, the wizard, the credits and the menu to the end of main;
 // and the same road with a wrong answer at riddle 20.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ class Playthrough : public ::testing::Test {
   void SetUp() override {
     binary_ = std::getenv("RC_BINARY_DIR") ? std::getenv("RC_BINARY_DIR") : RC_BINARY_DIR;
     data_ = binary_ / "data";
-    const std::string riddles = headless::read(data_ / "pass.dat");
+    const std::string riddles = scratch::read(data_ / "pass.dat");
     ASSERT_FALSE(riddles.empty()) << "no riddle file at " << data_ / "pass.dat";
     right_ = right_answers(riddles);
     ASSERT_GE(right_.size(), static_cast<std::size_t>(kRiddles));
@@ -55,35 +55,22 @@ class Playthrough : public ::testing::Test {
       ASSERT_GE(right_[i], 1) << "riddle " << i + 1;
       ASSERT_LE(right_[i], 4) << "riddle " << i + 1;
     }
-    std::string pattern = (fs::temp_directory_path() / "rc-play-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   // Runs the game on the built data with the script; the exit status.
   int run(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script;
-    const fs::path runner = binary_ / "riddle-castle-headless";
-    if (!fs::exists(runner)) {
-      ADD_FAILURE() << "no runner at " << runner;
-      return -1;
-    }
-    const std::string command = runner.string() + " --data " + data_.string() + " --script " +
-                                (dir_ / "script.txt").string() + " --trace " +
-                                (dir_ / "trace.txt").string() + " >" + (dir_ / "out.txt").string() +
-                                " 2>" + (dir_ / "err.txt").string();
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return headless::run(binary_,
+                         "--data " + data_.string() + " --script " +
+                             (dir_ / "script.txt").string() + " --trace " +
+                             (dir_ / "trace.txt").string(),
+                         dir_ / "out.txt", dir_ / "err.txt");
   }
-  std::string out() const { return headless::read(dir_ / "out.txt"); }
-  std::string err() const { return headless::read(dir_ / "err.txt"); }
+  std::string out() const { return scratch::read(dir_ / "out.txt"); }
+  std::string err() const { return scratch::read(dir_ / "err.txt"); }
   std::vector<std::string> trace() const {
     std::vector<std::string> lines;
-    std::istringstream in(headless::read(dir_ / "trace.txt"));
+    std::istringstream in(scratch::read(dir_ / "trace.txt"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -101,7 +88,8 @@ class Playthrough : public ::testing::Test {
     }
     return n;
   }
-  fs::path binary_, data_, dir_;
+  fs::path binary_, data_;
+  scratch::Dir dir_{"rc-play"};
   std::vector<int> right_;
 };
 

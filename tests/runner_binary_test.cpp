@@ -1,12 +1,11 @@
 // The runner binary end to end, on the real game's start-up and quit paths.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -17,35 +16,22 @@ class RunnerBinaryTest : public ::testing::Test {
   void SetUp() override {
     binary_ = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
     if (!fs::exists(binary_)) GTEST_SKIP() << "no " << binary_;
-    std::string pattern = (fs::temp_directory_path() / "rc-binary-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
     fs::create_directory(dir_ / "data");
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
   // Runs the binary with the arguments; its outputs land in out and err.
   int run(const std::string& args) {
-    const std::string command = binary_.string() + " " + args + " >" + (dir_ / "out").string() +
-                                " 2>" + (dir_ / "err").string();
-    const int status = std::system(command.c_str());
-    out_ = read(dir_ / "out");
-    err_ = read(dir_ / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = scratch::run(binary_.string() + " " + args, dir_ / "out", dir_ / "err");
+    out_ = scratch::read(dir_ / "out");
+    err_ = scratch::read(dir_ / "err");
+    return status;
   }
-  std::string trace() { return read(dir_ / "trace.txt"); }
+  std::string trace() { return scratch::read(dir_ / "trace.txt"); }
 
-  fs::path binary_, dir_;
+  fs::path binary_;
+  scratch::Dir dir_{"rc-binary"};
   std::string out_, err_;
 };
 

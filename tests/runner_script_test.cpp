@@ -1,6 +1,5 @@
 // The headless runner: its script language and its runs of a small program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "platform/host/virtual/runner.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -109,23 +109,12 @@ void counts_typed_ahead() {
 
 class RunnerTest : public ::testing::Test {
  protected:
-  RunnerTest() {
-    std::string pattern = (fs::temp_directory_path() / "rc-runner-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    fs::create_directory(dir_ / "data");
-  }
-  ~RunnerTest() override { fs::remove_all(dir_); }
+  RunnerTest() { fs::create_directory(dir_ / "data"); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string script(const std::string& text) const {
     std::ofstream(path("script.txt")) << text;
     return path("script.txt");
-  }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   struct Result {
@@ -143,7 +132,7 @@ class RunnerTest : public ::testing::Test {
     return {status, out, testing::internal::GetCapturedStderr()};
   }
 
-  fs::path dir_;
+  scratch::Dir dir_{"rc-runner"};
 };
 
 TEST_F(RunnerTest, KeysAreTypedAtKeyWaitsAndTheStatusIsTheProgramsOwn) {
@@ -191,8 +180,8 @@ TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
   EXPECT_EQ(r.status, 7);
   EXPECT_TRUE(fs::exists(path("shots/first.png")));
   EXPECT_TRUE(fs::exists(path("shots/timed.png")));
-  EXPECT_EQ(read(path("shots/first.png")).substr(1, 3), "PNG");
-  std::istringstream trace(read(path("trace.txt")));
+  EXPECT_EQ(scratch::read(path("shots/first.png")).substr(1, 3), "PNG");
+  std::istringstream trace(scratch::read(path("trace.txt")));
   std::vector<std::string> events;
   std::uint64_t us, last = 0;
   std::string event;
@@ -203,7 +192,7 @@ TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
   }
   EXPECT_EQ(events, (std::vector<std::string>{" mode 0x13", " mode 0x03", " exit 7"}));
   EXPECT_GE(last, 20000u);
-  const std::string wav = read(path("out.wav"));
+  const std::string wav = scratch::read(path("out.wav"));
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -214,10 +203,10 @@ TEST_F(RunnerTest, TheSpeakerReachesTheTraceAndTheWav) {
                       path("out.wav")},
                      counts_typed_ahead);
   EXPECT_EQ(r.status, 1);
-  const std::string trace = read(path("trace.txt"));
+  const std::string trace = scratch::read(path("trace.txt"));
   EXPECT_NE(trace.find(" tone 440\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" tone off\n"), std::string::npos) << trace;
-  const std::string wav = read(path("out.wav"));
+  const std::string wav = scratch::read(path("out.wav"));
   // 1.01 s of game time at 49716 samples a second, two bytes each.
   EXPECT_NEAR(double(wav.size() - 44), 2.0 * 1.01 * 49716, 200.0);
 }

@@ -1,15 +1,13 @@
 // render-mdi end to end: a small music file played by the library's player into a WAV file, and
 // the refusals of what it cannot play.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -38,37 +36,23 @@ class RenderMdi : public ::testing::Test {
   void SetUp() override {
     binary_ = fs::path(RC_BINARY_DIR) / "render-mdi";
     if (!fs::exists(binary_)) GTEST_SKIP() << "no " << binary_;
-    std::string pattern = (fs::temp_directory_path() / "rc-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   int run(const std::string& args) {
-    const std::string command =
-        binary_.string() + " " + args + " >" + path("out") + " 2>" + path("err");
-    const int status = std::system(command.c_str());
-    err_ = read(path("err"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = scratch::run(binary_.string() + " " + args, path("out"), path("err"));
+    err_ = scratch::read(path("err"));
+    return status;
   }
 
-  fs::path binary_, dir_;
+  fs::path binary_;
+  scratch::Dir dir_{"rc-render"};
   std::string err_;
 };
 
 TEST_F(RenderMdi, PlaysTheSongForTheSecondsAskedAndItsReleaseTail) {
   std::ofstream(path("song.mdi"), std::ios::binary) << one_note_song();
   ASSERT_EQ(run(path("song.mdi") + " " + path("song.wav") + " 1"), 0) << err_;
-  const std::string wav = read(path("song.wav"));
+  const std::string wav = scratch::read(path("song.wav"));
   ASSERT_GE(wav.size(), kHeaderBytes);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");

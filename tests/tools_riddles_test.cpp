@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/scratch.h"
 #include "tools/core/johab.h"
 #include "tools/core/riddles.h"
 
@@ -16,17 +17,10 @@ std::string johab(const std::string& utf8) {
   return out;
 }
 
-std::string source_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 constexpr RiddleRules kAnyCount{-1, -1};
 
 TEST(Riddles, TheGamesRiddlesAreAccepted) {
-  const std::string source = source_file(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt");
+  const std::string source = scratch::read(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt");
   std::vector<Riddle> riddles;
   std::string error;
   ASSERT_TRUE(parse_riddles(source, "riddles.txt", RiddleRules{}, riddles, error)) << error;
@@ -46,11 +40,11 @@ TEST(Riddles, TheGamesRiddlesAreAccepted) {
 }
 
 TEST(Riddles, TheBuiltRiddleFileHoldsThem) {
-  const std::string built = source_file(std::string(RC_BINARY_DIR) + "/data/pass.dat");
+  const std::string built = scratch::read(std::string(RC_BINARY_DIR) + "/data/pass.dat");
   if (built.empty()) GTEST_SKIP() << "pass.dat is not built";
   std::vector<Riddle> riddles;
   std::string error;
-  ASSERT_TRUE(parse_riddles(source_file(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt"),
+  ASSERT_TRUE(parse_riddles(scratch::read(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt"),
                             "riddles.txt", RiddleRules{}, riddles, error))
       << error;
   EXPECT_EQ(built, riddle_file(riddles));

@@ -1,6 +1,6 @@
 #pragma once
 // The headless runner as a program: one run with its standard output and standard error kept
-// in files, and those files read back.
+// in files (read them back with scratch::read).
 #include <filesystem>
 #include <string>
 
@@ -10,8 +10,5 @@ namespace headless {
 // error into err; its exit status, or -1 with a test failure when there is no runner.
 int run(const std::filesystem::path& binary_dir, const std::string& args,
         const std::filesystem::path& out, const std::filesystem::path& err);
-
-// The whole file; empty when it is missing.
-std::string read(const std::filesystem::path& file);
 
 }  // namespace headless
