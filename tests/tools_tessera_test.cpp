@@ -187,6 +187,13 @@ std::vector<std::uint8_t> header(const char* id, int count) {
 void put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
   for (int k = 0; k < 4; ++k) v[at + k] = static_cast<std::uint8_t>(x >> (8 * k));
 }
+// A file of one record, right after the header, that starts with these bytes.
+std::vector<std::uint8_t> one_record(const char* id, std::initializer_list<std::uint8_t> record) {
+  auto h = header(id, 1);
+  put32(h, 18, 274);
+  h.insert(h.end(), record);
+  return h;
+}
 
 const Malformed kMalformed[] = {
     {"Empty", [] { return std::vector<std::uint8_t>{}; }, "no Tessera identification"},
@@ -216,42 +223,27 @@ const Malformed kMalformed[] = {
      "picture 0: 64000 raw pixels, the file holds 1000"},
     {"CodedLengthPastEnd",
      [] {
-       auto h = header("Tessera Picture", 1);
-       put32(h, 18, 274);
-       h.insert(h.end(), {0xFF, 0xFF, 1, 0, 0x81, 7});
-       return h;
+       return one_record("Tessera Picture", {0xFF, 0xFF, 1, 0, 0x81, 7});
      },
      "picture 0: 65535 bytes of coded data, the file holds 2"},
     {"CodedDataShort",
      [] {
-       auto h = header("Tessera Picture", 1);
-       put32(h, 18, 274);
-       h.insert(h.end(), {2, 0, 1, 0, 0x81, 7});
-       return h;
+       return one_record("Tessera Picture", {2, 0, 1, 0, 0x81, 7});
      },
      "the coded data ends after 128 of 64000 pixels"},
     {"PaletteCut",
      [] {
-       auto h = header("Tessera Picture", 1);
-       put32(h, 18, 274);
-       h.insert(h.end(), {0, 0, 0, 1, 5, 5});
-       return h;
+       return one_record("Tessera Picture", {0, 0, 0, 1, 5, 5});
      },
      "the palette is cut short"},
     {"HugeImage",
      [] {
-       auto h = header("Tessera Image__", 1);
-       put32(h, 18, 274);
-       h.insert(h.end(), {0xFF, 0xFF, 0xFF, 0xFF});
-       return h;
+       return one_record("Tessera Image__", {0xFF, 0xFF, 0xFF, 0xFF});
      },
      "image 0: 65535 x 65535 pixels do not fit one block"},
     {"ImagePixelsCut",
      [] {
-       auto h = header("Tessera Image__", 1);
-       put32(h, 18, 274);
-       h.insert(h.end(), {10, 0, 10, 0, 1, 2, 3});
-       return h;
+       return one_record("Tessera Image__", {10, 0, 10, 0, 1, 2, 3});
      },
      "image 0: 100 pixels, the file holds 3"},
     {"IconsCut",
