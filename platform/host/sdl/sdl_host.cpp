@@ -255,6 +255,7 @@ bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
       if (!event.repeat) {
         full_screen_ = !full_screen_;
         SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);  // the game has no use for it
         redraw_ = true;
       }
       swallowed_enter_ = true;
