@@ -427,9 +427,11 @@ TEST_F(MusicPlayback, TheGamesSongsPlayEveryNoteAtItsTickAndLoop) {
     const SongFile song = read_song(bytes.str());
     ASSERT_GE(song.tracks.size(), 2u);
     const std::uint32_t pass = song.tracks[0].back().tick;
-    // The song keeps its first tempo.
+    // Ticks are counted at the first tempo, which the song keeps.
     const std::string& tempo = song.tracks[0][0].bytes;
     ASSERT_EQ(tempo.substr(0, 3), std::string("\xFF\x51\x03", 3));
+    for (std::size_t i = 1; i < song.tracks[0].size(); ++i)
+      ASSERT_NE(song.tracks[0][i].bytes.substr(0, 2), "\xFF\x51") << "a tempo change: count by it";
     const std::uint32_t divisor =
         be(tempo, 3, 3) / 1000 * 1194 / static_cast<std::uint32_t>(song.division);
     for (const auto& track : song.tracks) {
