@@ -52,29 +52,51 @@ bool zero(Lanes v) {
   return (halves[0] | halves[1]) == 0;
 }
 
-void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
+// Short groups too are two overlapping words, of the largest size that fits twice.
+[[gnu::always_inline]] inline void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
+  const std::uint64_t w = value * 0x0101010101010101ull;
   if (n >= kLanes) {
     const Lanes v = Lanes{} + value;
     for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
     std::memcpy(dst + n - kLanes, &v, kLanes);
   } else if (n >= 8) {
-    const std::uint64_t w = value * 0x0101010101010101ull;
     std::memcpy(dst, &w, 8);
     std::memcpy(dst + n - 8, &w, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = value;
+  } else if (n >= 4) {
+    std::memcpy(dst, &w, 4);
+    std::memcpy(dst + n - 4, &w, 4);
+  } else if (n >= 2) {
+    std::memcpy(dst, &w, 2);
+    std::memcpy(dst + n - 2, &w, 2);
+  } else if (n == 1) {
+    dst[0] = value;
   }
 }
 
-void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+[[gnu::always_inline]] inline void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   if (n >= kLanes) {
     for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
     std::memcpy(dst + n - kLanes, src + n - kLanes, kLanes);
   } else if (n >= 8) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + n - 8, src + n - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, src, 2);
+    std::memcpy(&tail, src + n - 2, 2);
+    std::memcpy(dst, &head, 2);
+    std::memcpy(dst + n - 2, &tail, 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
   }
 }
 
