@@ -20,5 +20,9 @@ foreach(song ma ending)
     COMMENT "Compiling the score ${song}.score")
   list(APPEND RC_MUSIC_FILES ${RC_DATA_DIR}/${song}.mdi)
 endforeach()
-add_custom_target(music_data DEPENDS ${RC_MUSIC_FILES})
+add_custom_command(OUTPUT ${RC_DATA_DIR}/LICENSE-music.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/music/LICENSE-music.txt
+          ${RC_DATA_DIR}/LICENSE-music.txt
+  DEPENDS ${PROJECT_SOURCE_DIR}/assets/music/LICENSE-music.txt)
+add_custom_target(music_data DEPENDS ${RC_MUSIC_FILES} ${RC_DATA_DIR}/LICENSE-music.txt)
 add_dependencies(game_data music_data)
