@@ -62,26 +62,25 @@ bool make_sprites(const EmojiFont& font, std::vector<SpriteFile>& out, std::stri
   // face left, towards the hero. The fliers hover above the road.
   struct Monster {
     char32_t code;
-    bool mirror;
     int max_w, max_h, lift;
   };
   const Monster monsters[11] = {
-      {U'\U0001F43A', false, 62, 58, 1},   // 0 wolf
-      {U'\U0001F47B', false, 56, 52, 12},  // 1 ghost
-      {U'\U0001F479', false, 62, 60, 2},   // 2 ogre
-      {U'\U0001F47A', false, 62, 60, 2},   // 3 goblin
-      {U'\U0001F40D', false, 68, 56, 1},   // 4 snake
-      {U'\U0001F577', false, 66, 50, 1},   // 5 spider
-      {U'\U0001F982', false, 68, 52, 1},   // 6 scorpion
-      {U'\U0001F9DF', false, 50, 64, 1},   // 7 zombie
-      {U'\U0001F409', false, 68, 64, 1},   // 8 dragon
-      {U'\U0001F996', false, 68, 64, 1},   // 9 tyrannosaurus
-      {U'\U0001F47E', false, 58, 52, 10},  // 10 space monster
+      {U'\U0001F43A', 62, 58, 1},   // 0 wolf
+      {U'\U0001F47B', 56, 52, 12},  // 1 ghost
+      {U'\U0001F479', 62, 60, 2},   // 2 ogre
+      {U'\U0001F47A', 62, 60, 2},   // 3 goblin
+      {U'\U0001F40D', 68, 56, 1},   // 4 snake
+      {U'\U0001F577', 66, 50, 1},   // 5 spider
+      {U'\U0001F982', 68, 52, 1},   // 6 scorpion
+      {U'\U0001F9DF', 50, 64, 1},   // 7 zombie
+      {U'\U0001F409', 68, 64, 1},   // 8 dragon
+      {U'\U0001F996', 68, 64, 1},   // 9 tyrannosaurus
+      {U'\U0001F47E', 58, 52, 10},  // 10 space monster
   };
   {
     SpriteFile f{"cccc.img", {}};
     for (const Monster& m : monsters) {
-      if (!emoji_art(font, m.code, m.max_w, m.max_h, m.mirror, a, error)) return false;
+      if (!emoji_art(font, m.code, m.max_w, m.max_h, false, a, error)) return false;
       f.images.push_back(standing(a, a.width + 2, 66, m.lift));
     }
     out.push_back(std::move(f));
