@@ -57,18 +57,6 @@ bool reference_syllables(const HexFont& font, std::vector<Glyph>& out, std::stri
   return true;
 }
 
-std::vector<Glyph> compose_all(const HanFont& font) {
-  std::vector<Glyph> out(kSyllables);
-  for (int s = 0; s < kSyllables; ++s) out[s] = compose(font, s);
-  return out;
-}
-
-long total_difference(const HanFont& font, const std::vector<Glyph>& reference) {
-  long total = 0;
-  for (int s = 0; s < kSyllables; ++s) total += distance(compose(font, s), reference[s]);
-  return total;
-}
-
 namespace {
 
 // One pixel position of all components: the pixels of different positions do not interact

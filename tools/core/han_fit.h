@@ -16,9 +16,6 @@ bool reference_syllables(const HexFont& font, std::vector<Glyph>& out, std::stri
 // from the reference, found pixel by pixel until no pixel change lowers the total.
 HanFont fit_han_font(const std::vector<Glyph>& reference);
 
-// Total difference, for the fit and for tests.
-long total_difference(const HanFont& font, const std::vector<Glyph>& reference);
-
 struct Composition {
   int exact = 0;               // syllables drawn exactly as the reference
   double mean_difference = 0;  // differing pixels per syllable
@@ -27,7 +24,5 @@ struct Composition {
 };
 Composition measure_composition(const std::vector<Glyph>& drawn,
                                 const std::vector<Glyph>& reference);
-
-std::vector<Glyph> compose_all(const HanFont& font);
 
 }  // namespace tools
