@@ -1,7 +1,6 @@
 // The built pictures and sprites against the places where the game draws them: sizes, the road,
 // the cursor beside the answers, clear and opaque areas, and room for the game's texts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "lib/palette.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/scratch.h"
 #include "tools/core/host_files.h"
 #include "tools/core/tessera_files.h"
 
@@ -242,12 +243,10 @@ TEST(BuiltPictures, LeaveRoomForTheGamesTexts) {
 
 // The runner scripts of tests/shots play the game on the built data to their ends.
 int run_script(const std::string& script, const fs::path& shots) {
-  const fs::path runner = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
-  const std::string command = runner.string() + " --data " + data_dir() + " --script " +
-                              std::string(RC_SOURCE_DIR) + "/tests/shots/" + script + " --shots " +
-                              shots.string() + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return headless::run(RC_BINARY_DIR,
+                       "--data " + data_dir() + " --script " + std::string(RC_SOURCE_DIR) +
+                           "/tests/shots/" + script + " --shots " + shots.string(),
+                       "/dev/null", "/dev/null");
 }
 
 std::vector<std::string> shot_names(const std::string& script) {
@@ -268,15 +267,12 @@ TEST(ShotScripts, PlayToTheirEndsAndTakeEveryShot) {
   BUILT(probe, "gamback.gpg");
   const std::pair<const char*, int> scripts[] = {{"every-scene.script", 0}, {"stone.script", 255}};
   for (const auto& [script, status] : scripts) {
-    const fs::path shots = fs::temp_directory_path() / ("rc-art-shots-" + std::to_string(getpid()));
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-    EXPECT_EQ(run_script(script, shots), status) << script;
+    const scratch::Dir shots("rc-art-shots");
+    EXPECT_EQ(run_script(script, shots.path()), status) << script;
     const std::vector<std::string> names = shot_names(script);
     EXPECT_FALSE(names.empty()) << script;
     for (const std::string& name : names)
       EXPECT_TRUE(fs::exists(shots / (name + ".png"))) << script << ": " << name;
-    fs::remove_all(shots);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lib/palette.h"
+#include "tests/support/scratch.h"
 #include "tools/core/colour_map.h"
 #include "tools/core/johab.h"
 #include "tools/core/png_io.h"
@@ -19,15 +20,6 @@ namespace fs = std::filesystem;
 // A fresh directory per test, and the tool run in-process.
 class Tessera : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("tessera_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   int run(std::vector<std::string> args) {
@@ -75,7 +67,7 @@ class Tessera : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  scratch::Dir dir_{"rc-tessera"};
   std::string out_, err_;
 };
 
