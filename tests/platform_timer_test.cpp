@@ -27,6 +27,7 @@ int g_depth = 0;
 int g_max_depth = 0;
 pc::InterruptHandler g_previous = nullptr;
 unsigned g_busy_ms = 0;
+std::vector<int> g_order;  // the handlers' marks in the order they ran: 1 for a key byte
 
 void counting_user_tick() {
   g_entries.push_back(pc::Machine::current()->now());
@@ -56,12 +57,19 @@ void nesting_handler() {
   --g_depth;
 }
 
+void logging_key_handler() {
+  pc::inportb(0x60);
+  g_order.push_back(1);
+  pc::outportb(0x20, 0x20);
+}
+
 class TimerTest : public MachineTest {
  protected:
   void SetUp() override {
     g_entries.clear();
     g_depth = g_max_depth = 0;
     g_previous = nullptr;
+    g_order.clear();
   }
 };
 
@@ -140,49 +148,35 @@ TEST_F(TimerTest, HandlerThatEnablesAfterEoiIsInterruptedByTheNextTick) {
 }
 
 TEST_F(TimerTest, PendingIrqsArriveInMachineTimeOrder) {
-  std::vector<int> order;
-  static std::vector<int>* g_order;
-  g_order = &order;
   pc::setvect(8, [] {
-    g_order->push_back(0);
+    g_order.push_back(0);
     pc::outportb(0x20, 0x20);
   });
-  pc::setvect(9, [] {
-    pc::inportb(0x60);
-    g_order->push_back(1);
-    pc::outportb(0x20, 0x20);
-  });
+  pc::setvect(9, logging_key_handler);
   pc::disable();
   advance_ms(10);
   type("a");       // IRQ 1 raised now, before the next tick
   advance_ms(60);  // the tick at 54.9 ms comes after it
   pc::enable();
-  ASSERT_GE(order.size(), 2u) << testing::PrintToString(order);
-  EXPECT_EQ(order[0], 1);
-  EXPECT_EQ(order[1], 0);
+  ASSERT_GE(g_order.size(), 2u) << testing::PrintToString(g_order);
+  EXPECT_EQ(g_order[0], 1);
+  EXPECT_EQ(g_order[1], 0);
 }
 
 TEST_F(TimerTest, EndOfInterruptEndsTheInnermostHandler) {
   // A timer handler that enables before its EOI lets a key in; the key's EOI is the key's.
-  static std::vector<int>* g_order;
-  std::vector<int> order;
-  g_order = &order;
   pc::setvect(8, [] {
-    g_order->push_back(0);
+    g_order.push_back(0);
     pc::Machine::current()->type(pc::Key{0x1E});
     pc::enable();
     pc::inportb(0x61);  // the key arrives here
-    g_order->push_back(2);
+    g_order.push_back(2);
     pc::outportb(0x20, 0x20);
   });
-  pc::setvect(9, [] {
-    pc::inportb(0x60);
-    g_order->push_back(1);
-    pc::outportb(0x20, 0x20);
-  });
+  pc::setvect(9, logging_key_handler);
   advance_ms(120);
   // Both ticks and all four key bytes (press and release, twice) were handled.
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 1, 2, 0, 1, 1, 2}));
+  EXPECT_EQ(g_order, (std::vector<int>{0, 1, 1, 2, 0, 1, 1, 2}));
 }
 
 TEST_F(TimerTest, WaitsMoveMachineTimeAndDeliverMeanwhile) {
