@@ -142,10 +142,7 @@ bool parse_riddles(const std::string& source, const std::string& name, const Rid
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string text = trimmed(line);
-    if (text.empty() || text[0] == '#') {
-      if (start > source.size()) break;
-      continue;
-    }
+    if (text.empty() || text[0] == '#') continue;
     if (text[0] == '[') {
       if (pending) return fail(riddle.line, "a question without its answer line");
       if (text == "[monsters]" && section == kNone) {
@@ -188,7 +185,6 @@ bool parse_riddles(const std::string& source, const std::string& name, const Rid
       if (riddle.question.size() > kMaxQuestionBytes)
         return fail(number, "the question is longer than 254 bytes");
       pending = true;
-      if (start > source.size()) break;
       continue;
     }
 
@@ -224,7 +220,6 @@ bool parse_riddles(const std::string& source, const std::string& name, const Rid
     out.push_back(riddle);
     ++counts[section];
     pending = false;
-    if (start > source.size()) break;
   }
   if (pending) return fail(riddle.line, "a question without its answer line");
   if (rules.monsters >= 0 && counts[kMonsters] != rules.monsters)
