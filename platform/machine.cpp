@@ -262,7 +262,7 @@ void Machine::key_down(Key key, MachineTime at) {
   MachineState& s = *state_;
   at = std::max(at, s.now);
   send_key(s, key, false, at);
-  s.repeating = true;
+  s.repeating = s.options.typematic;
   s.repeat_key = Key{key.scan, key.extended};
   s.next_repeat = at + MachineTime::from_ms(kRepeatDelayMs);
   due_changed(s);

@@ -18,6 +18,8 @@ struct MachineState;
 struct MachineOptions {
   bool fm_card = true;                   // without one, reads of 0x388 return 0xFF
   std::size_t heap_limit = 1024 * 1024;  // bytes the far heap may hand out at once
+  // A held key repeats by itself; a host whose desktop already repeats held keys turns it off.
+  bool typematic = true;
 };
 
 class Machine {

@@ -18,6 +18,8 @@ void recording_handler() {
 
 class KeyboardTest : public MachineTest {
  protected:
+  KeyboardTest() = default;
+  explicit KeyboardTest(Options options) : MachineTest(options) {}
   void SetUp() override { g_bytes.clear(); }
   // Every key code waiting in the BIOS buffer, removed.
   std::vector<std::uint16_t> drain() {
@@ -112,6 +114,19 @@ TEST_F(KeyboardTest, AHeldKeyRepeatsUntilReleased) {
   const auto codes = drain();
   EXPECT_EQ(codes.size(), 1u + 1u + 5u);
   for (std::uint16_t c : codes) EXPECT_EQ(c, 0x2C7A);
+}
+
+// A host whose desktop repeats held keys itself turns the keyboard's own repeat off.
+class KeyboardWithoutRepeatTest : public KeyboardTest {
+ protected:
+  KeyboardWithoutRepeatTest() : KeyboardTest(Options{.typematic = false}) {}
+};
+
+TEST_F(KeyboardWithoutRepeatTest, AHeldKeyGivesOnePress) {
+  press("z");
+  advance_ms(1000);
+  release("z");
+  EXPECT_EQ(drain(), std::vector<std::uint16_t>{0x2C7A});
 }
 
 TEST_F(KeyboardTest, ReadKeyWaitsThroughTheHost) {

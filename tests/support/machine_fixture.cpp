@@ -18,7 +18,8 @@ MachineTest::MachineTest(Options options) {
       fm_writes_.push_back({std::uint8_t(event.a), std::uint8_t(event.b), event.time});
     }
   };
-  machine_ = std::make_unique<pc::Machine>(*host_, pc::MachineOptions{.fm_card = options.fm_card});
+  machine_ = std::make_unique<pc::Machine>(
+      *host_, pc::MachineOptions{.fm_card = options.fm_card, .typematic = options.typematic});
   old_dir_ = fs::current_path().string();
   std::string pattern = (fs::temp_directory_path() / "rc-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";

@@ -37,6 +37,7 @@ class MachineTest : public ::testing::Test {
   struct Options {
     bool fm_card = true;
     bool audio = false;  // collect the mixed samples (costs synthesis time)
+    bool typematic = true;
   };
   MachineTest() : MachineTest(Options{}) {}
   explicit MachineTest(Options options);

@@ -370,7 +370,7 @@ int run_sdl(void (*entry)()) {
   }
   int status = 0;
   {
-    Machine machine(host);
+    Machine machine(host, MachineOptions{.typematic = false});
     try {
       entry();
     } catch (const ProcessExit& e) {
