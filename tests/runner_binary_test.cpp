@@ -28,6 +28,12 @@ class RunnerBinaryTest : public ::testing::Test {
     err_ = scratch::read(dir_ / "err");
     return status;
   }
+  // Runs the game on the data directory with the script and a trace.
+  int play(const std::string& script) {
+    write("script.txt", script);
+    const std::string d = dir_.string();
+    return run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt");
+  }
   std::string trace() { return scratch::read(dir_ / "trace.txt"); }
 
   fs::path binary_;
@@ -37,11 +43,7 @@ class RunnerBinaryTest : public ::testing::Test {
 
 TEST_F(RunnerBinaryTest, QuittingFromTheMenuPrintsTheNoticeAndExitsWithOne) {
   write("data/pass.dat", "");
-  write("script.txt", "key 2\n");
-  const std::string d = dir_.string();
-  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
-            1)
-      << err_;
+  EXPECT_EQ(play("key 2\n"), 1) << err_;
   EXPECT_FALSE(out_.empty());
   const std::string t = trace();
   ASSERT_NE(t.find(" mode 0x13\n"), std::string::npos) << t;
@@ -51,23 +53,18 @@ TEST_F(RunnerBinaryTest, QuittingFromTheMenuPrintsTheNoticeAndExitsWithOne) {
 }
 
 TEST_F(RunnerBinaryTest, AMissingRiddleFileExitsWith255) {
-  write("script.txt", "key 2\n");
-  const std::string d = dir_.string();
-  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
-            255);
+  EXPECT_EQ(play("key 2\n"), 255);
   EXPECT_EQ(out_, "no!file not font!-pass.dat\n");
   const std::string t = trace();
   EXPECT_LT(t.find(" mode 0x13\n"), t.find(" mode 0x03\n")) << t;
 }
 
 TEST_F(RunnerBinaryTest, BadInputIsRefusedBeforeTheGameStarts) {
-  write("script.txt", "key 2\nkey Return\n");
-  const std::string d = dir_.string();
-  EXPECT_EQ(run("--data " + d + "/data --script " + d + "/script.txt --trace " + d + "/trace.txt"),
-            2);
+  EXPECT_EQ(play("key 2\nkey Return\n"), 2);
   EXPECT_NE(err_.find("line 2"), std::string::npos) << err_;
   EXPECT_EQ(out_, "");
   EXPECT_EQ(trace(), "");
+  const std::string d = dir_.string();
   EXPECT_EQ(run("--data " + d + "/missing"), 2);
   EXPECT_EQ(run("--script " + d + "/missing.txt"), 2);
 }
