@@ -431,46 +431,24 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
   // The road.
   {
     PictureFile f{"gamback.gpg", {}};
-    for (int s = 0; s < 12; ++s) {
+    // The twelve screens in the order the hero walks them.
+    void (*const screens[12])(Canvas&) = {
+        screen_village,
+        [](Canvas& c) { screen_fields(c, 101, true); },
+        [](Canvas& c) { screen_fields(c, 102, false); },
+        [](Canvas& c) { screen_forest(c, 103, false); },
+        [](Canvas& c) { screen_forest(c, 104, true); },
+        [](Canvas& c) { screen_river(c, 105, false); },
+        [](Canvas& c) { screen_river(c, 106, true); },
+        [](Canvas& c) { screen_hills(c, 107); },
+        [](Canvas& c) { screen_mountains(c, 108); },
+        screen_gate,
+        screen_hall,
+        screen_freed,
+    };
+    for (const auto paint : screens) {
       Canvas c;
-      switch (s) {
-        case 0:
-          screen_village(c);
-          break;
-        case 1:
-          screen_fields(c, 101, true);
-          break;
-        case 2:
-          screen_fields(c, 102, false);
-          break;
-        case 3:
-          screen_forest(c, 103, false);
-          break;
-        case 4:
-          screen_forest(c, 104, true);
-          break;
-        case 5:
-          screen_river(c, 105, false);
-          break;
-        case 6:
-          screen_river(c, 106, true);
-          break;
-        case 7:
-          screen_hills(c, 107);
-          break;
-        case 8:
-          screen_mountains(c, 108);
-          break;
-        case 9:
-          screen_gate(c);
-          break;
-        case 10:
-          screen_hall(c);
-          break;
-        default:
-          screen_freed(c);
-          break;
-      }
+      paint(c);
       f.pictures.push_back(picture(to_page(c)));
     }
     out.push_back(std::move(f));
@@ -533,8 +511,9 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
     cx.say_centred(q, "/ OFL-1.1", 160, 86, outlined(15));
     cx.say_centred(q, "그림: Noto Color Emoji", 160, 112, outlined(112));
     cx.say_centred(q, "OFL-1.1", 160, 130, outlined(15));
-    cx.say_centred(q, "음악: 우리가 지은 곡", 160, 156, outlined(112));
-    cx.say_centred(q, "MIT", 160, 174, outlined(15));
+    // The melodies are old and free; only the arrangements are ours.
+    cx.say_centred(q, "음악: 옛 선율, 우리의 편곡", 160, 156, outlined(112));
+    cx.say_centred(q, "public domain / MIT", 160, 174, outlined(15));
     f.pictures.push_back(picture(q));
     out.push_back(std::move(f));
   }
