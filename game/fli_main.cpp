@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/common.h"
@@ -54,17 +55,26 @@ void view() {
   pc::exit_process(result);
 }
 
+constexpr const char* kUsage =
+    "usage: riddle-castle-fli FILE [--data DIR] [--script FILE] [--shots DIR] [--wav FILE]\n"
+    "                         [--trace FILE] [--limit SECONDS]\n"
+    "Plays FILE, looping until a key: FILE alone in a window, with options on the virtual\n"
+    "host (riddle-castle-headless --help describes them; `at MS shot NAME` and `at MS key\n"
+    "NAME` act on the animation). Exit status 1, 2, 3: FILE cannot be opened, is not an FLI\n"
+    "animation, has a bad frame.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for anywhere, the help is the viewer's own, not the runner's.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 2 || argv[1][0] == '-') {
-    std::fputs(
-        "usage: riddle-castle-fli FILE [--data DIR] [--script FILE] [--shots DIR] [--wav FILE]\n"
-        "                         [--trace FILE] [--limit SECONDS]\n"
-        "Plays FILE, looping until a key: FILE alone in a window, with options on the virtual\n"
-        "host. Exit status 1, 2, 3: FILE cannot be opened, is not an FLI animation, has a bad\n"
-        "frame.\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // The runner may change the current directory (--data) before the animation is opened.

@@ -66,4 +66,11 @@ TEST_F(FliViewerTest, FilesThatCannotBePlayedAreNamedWithTheirStatus) {
   EXPECT_EQ(run(""), 2);
 }
 
+TEST_F(FliViewerTest, HelpIsTheViewersOwnOnStandardOutputWhereverItIsAsked) {
+  for (const char* args : {"--help", "-h", "anim.fli --help", "anim.fli --limit 5 -h"}) {
+    EXPECT_EQ(run(args), 0) << args;
+    EXPECT_EQ(out_.rfind("usage: riddle-castle-fli FILE", 0), 0u) << args << ": " << out_;
+  }
+}
+
 }  // namespace
