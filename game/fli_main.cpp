@@ -1,7 +1,7 @@
 // riddle-castle-fli FILE [runner options]: plays an FLI animation on the screen with its frame
 // delay, looping until a key. FILE alone plays in a window where the real-time host is built;
 // with the runner's options after it, on the virtual host: shots come from `at MS shot NAME`,
-// and `at MS key NAME` or --limit ends the loop.
+// and `at MS key NAME` or --limit ends the loop; without --limit one pass is played.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,9 +25,13 @@ constexpr std::uint16_t kTextMode = 3;
 constexpr char kWithDelay = 'n';
 
 std::string animation;
+// On the virtual host without --limit nothing may ever press a key: one pass, then the end.
+bool one_pass = false;
 
 std::uint8_t key_pressed() {
-  return tessera::action_key() != 0 ? 1 : 0;
+  if (tessera::action_key() != 0) return 1;
+  const unsigned frames = tessera::fli_head[6] | tessera::fli_head[7] << 8;
+  return one_pass && tessera::_frames >= frames ? 1 : 0;
 }
 
 // A file without a frame delay still shows each frame once, and the host gets its turn.
@@ -60,8 +64,8 @@ constexpr const char* kUsage =
     "                         [--trace FILE] [--limit SECONDS]\n"
     "Plays FILE, looping until a key: FILE alone in a window, with options on the virtual\n"
     "host (riddle-castle-headless --help describes them; `at MS shot NAME` and `at MS key\n"
-    "NAME` act on the animation). Exit status 1, 2, 3: FILE cannot be opened, is not an FLI\n"
-    "animation, has a bad frame.\n";
+    "NAME` act on the animation), where without --limit it plays one pass. Exit status 1,\n"
+    "2, 3: FILE cannot be opened, is not an FLI animation, has a bad frame.\n";
 
 }  // namespace
 
@@ -85,6 +89,10 @@ int main(int argc, char** argv) {
   if (argc == 2) return pc::run_sdl(view);
 #endif
   std::vector<const char*> args{argv[0]};
-  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  one_pass = true;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--limit") one_pass = false;
+    args.push_back(argv[i]);
+  }
   return pc::run_headless(static_cast<int>(args.size()), args.data(), view);
 }

@@ -66,6 +66,16 @@ TEST_F(FliViewerTest, FilesThatCannotBePlayedAreNamedWithTheirStatus) {
   EXPECT_EQ(run(""), 2);
 }
 
+TEST_F(FliViewerTest, WithoutALimitOnThisHostOnePassIsPlayed) {
+  using namespace fli_file;
+  Bytes red(64000, 4);
+  write("anim.fli", file({frame({{brun, brun_chunk(red.data())}})}, -1, 10));
+  std::ofstream(dir_ / "script.txt") << "at 100 shot first\n";
+  // Nothing would press a key: a loop would never end.
+  EXPECT_EQ(run("anim.fli --script script.txt --shots ."), 0) << out_;
+  EXPECT_TRUE(fs::exists(dir_ / "first.png"));
+}
+
 TEST_F(FliViewerTest, HelpIsTheViewersOwnOnStandardOutputWhereverItIsAsked) {
   for (const char* args : {"--help", "-h", "anim.fli --help", "anim.fli --limit 5 -h"}) {
     EXPECT_EQ(run(args), 0) << args;
