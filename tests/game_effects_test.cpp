@@ -86,4 +86,21 @@ TEST_F(Effects, BeepAtEighteenHertzOrLessIsSilenceForItsDuration) {
   expect_tones({{19, 7}}, start + 10000);
 }
 
+// No pattern passes a negative number; one is neither a tone nor a wait.
+TEST_F(Effects, BeepWithANegativeFrequencyOrDurationIsSilentAndTakesNoTime) {
+  const struct {
+    std::int16_t hz;
+    std::int16_t ms;
+  } cases[] = {{-300, 0}, {-1, 0}, {300, -1}, {300, -32768}, {-300, -5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz " << c.ms << " ms");
+    const std::uint64_t start = now_us();
+    game::beep(c.hz, c.ms);
+    EXPECT_LT(now_us() - start, 100u);
+  }
+  std::size_t sounding = 0;
+  for (const Tone& t : tones()) sounding += t.hz != 0 && t.hz != 300;
+  EXPECT_EQ(sounding, 0u);
+}
+
 }  // namespace
