@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,43 @@ TEST_F(GraphPicture, RawPictureWithPalette) {
   ASSERT_EQ(load_picture(file(picture_file({p})).c_str(), 0), kPictureDrawn);
   EXPECT_EQ(dac_now(), p.palette);
   EXPECT_EQ(screen_now(), p.pixels);
+}
+
+TEST_F(GraphPicture, PaletteIsShownBeforeAnyPixelIsDrawn) {
+  const struct {
+    const char* name;
+    Picture picture;
+    Bytes page;
+  } cases[] = {{"raw", raw(scene(2), palette_of(3)), scene(2)},
+               {"coded", packed(coded(scene(4)), palette_of(5)), scene(4)}};
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string name = file(picture_file({c.picture}));
+    // Samples every few microseconds while the loader waits for the retrace and sends the
+    // palette: no sample may see a pixel drawn before the whole palette is on the display.
+    struct Seen {
+      bool stopped = false, pixels_before_palette = false, palette_alone = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    const Bytes before_screen = screen_now();
+    const Bytes palette = c.picture.palette;
+    std::function<void()> sample;
+    sample = [&, seen] {
+      if (seen->stopped) return;
+      const bool drawn = screen_now() != before_screen;
+      const bool shown = dac_now() == palette;
+      if (drawn && !shown) seen->pixels_before_palette = true;
+      if (!drawn && dac_now() != dac_before) seen->palette_alone = true;
+      machine().schedule(machine().now() + pc::MachineTime::from_us(5), sample);
+    };
+    machine().schedule(machine().now() + pc::MachineTime::from_us(5), sample);
+    ASSERT_EQ(load_picture(name.c_str(), 0), kPictureDrawn) << c.name;
+    seen->stopped = true;
+    EXPECT_FALSE(seen->pixels_before_palette) << c.name;
+    EXPECT_TRUE(seen->palette_alone) << c.name;
+    EXPECT_EQ(dac_now(), palette) << c.name;
+    EXPECT_EQ(screen_now(), c.page) << c.name;
+  }
 }
 
 TEST_F(GraphPicture, PicturesByIndexCodedAndRaw) {
