@@ -2,8 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The second test build: AddressSanitizer, UndefinedBehaviorSanitizer and leak detection.
+ASAN_BUILD ?= build-asan
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# `make fuzz`: the libFuzzer targets, each run for FUZZ_SECONDS (FUZZ_JOBS at a time).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
-.PHONY: all bootstrap configure build play test bench format
+.PHONY: all bootstrap configure build play test bench fuzz format
 
 all: build
 
@@ -21,10 +28,19 @@ play: build
 
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@scripts/run-bench $(BUILD)
+
+fuzz:
+	@RC_BOOTSTRAP_EXTRA="clang libclang-rt-14-dev python3" scripts/bootstrap
+	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,7 @@
 // The timer service: PIT channel 0 at the song's tick rate, with the previous vector 8 handler
 // still called at the standard 18.2 Hz on average.
+#include <algorithm>
+
 #include "lib/midi.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
@@ -22,6 +24,8 @@ constexpr std::uint16_t kPitControl = 0x43;
 constexpr std::uint8_t kChannel0Mode3 = 0x36;
 constexpr std::uint16_t kPicCommand = 0x20;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
+// Calls of the routine one after another in one interrupt, catching up with its own overruns.
+constexpr unsigned kCatchUpRuns = 16;
 
 }  // namespace
 
@@ -70,7 +74,7 @@ void new_clock_int() {
   }
   --sound_delay;
   if (sound_delay == 0 && !user_routine_on) {
-    for (;;) {
+    for (unsigned runs = 1;; ++runs) {
       user_routine_on = 1;
       pc::enable();  // ticks may nest while the routine runs; they only count down
       const std::uint16_t r = time_out_routine ? time_out_routine() : 0xFFFF;
@@ -79,6 +83,13 @@ void new_clock_int() {
       const auto arrived = static_cast<std::uint16_t>(0 - sound_delay);
       if (arrived < r) {
         sound_delay = static_cast<std::uint16_t>(sound_delay + r);
+        break;
+      }
+      if (runs == kCatchUpRuns) {
+        // A routine that keeps overrunning (a song faster than the chip can be written) would
+        // never let the program run again: its backlog is dropped, and it waits its own ticks
+        // plus those its last run took.
+        sound_delay = static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFFu, r + arrived));
         break;
       }
       // Overran its own wait: due again at once.

@@ -8,23 +8,14 @@
 
 #include "lib/midi.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/midi_reset.h"
 
 class MidiTest : public MachineTest {
  protected:
   MidiTest() = default;
   explicit MidiTest(Options options) : MachineTest(options) {}
 
-  void TearDown() override {
-    tessera::close_midi();
-    tessera::midi_data = nullptr;  // released with the machine
-    tessera::midi_length = 0;
-    tessera::fm_ok = 0;
-    tessera::clock_in = 0;
-    tessera::_playing_flag = 0;
-    tessera::sound_delay = 0;
-    tessera::user_routine_on = 0;
-    tessera::time_out_routine = tessera::case_time_out;
-  }
+  void TearDown() override { fixture::reset_midi_player(); }
 
   std::size_t mark() const { return fm_writes().size(); }
   // Register and value of the FM writes from index `from` on.

@@ -1,0 +1,285 @@
+// The built game under the headless runner with hostile input: random keys from a fixed list of
+// seeds, and each of its data files cut short or with bytes changed. Whatever happens, the run
+// ends in order (the runner's last line on standard error) with a status the game allows, and no
+// sanitizer speaks (these tests run in the sanitizer build too). They play whatever data the
+// build holds.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(RC_BINARY_DIR) / "data";
+const fs::path kRunner = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
+// Game time after which a run stops with 124: longer than a whole play-through.
+constexpr int kLimitSeconds = 1500;
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class HostileRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kRunner)) GTEST_SKIP() << "no " << kRunner;
+    std::string pattern = (fs::temp_directory_path() / "rc-hostile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  // Plays the game on data with the script and checks how the run ended.
+  void play_and_check(const fs::path& data, const std::string& script, const std::string& more) {
+    write(dir_ / "script.txt", script);
+    const std::string command = kRunner.string() + " --data " + data.string() + " --script " +
+                                (dir_ / "script.txt").string() + " --shots " +
+                                (dir_ / "shots").string() + " --limit " +
+                                std::to_string(kLimitSeconds) + " " + more + " >" +
+                                (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
+    const int status = std::system(command.c_str());
+    const std::string err = read(dir_ / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << err;
+    const int code = WEXITSTATUS(status);
+    static const std::set<int> allowed = {0, 1, 3, 124, 255};
+    EXPECT_TRUE(allowed.count(code)) << "status " << code << "\n" << err;
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    const std::size_t last = err.rfind("game time: ");
+    ASSERT_NE(last, std::string::npos) << err;
+    EXPECT_EQ(err.find('\n', last), err.size() - 1) << err;
+    ++runs_;
+    RecordProperty("status_" + std::to_string(runs_), code);
+    RecordProperty("game_ms_" + std::to_string(runs_), std::atoi(err.c_str() + last + 11));
+  }
+
+  fs::path dir_;
+  int runs_ = 0;
+};
+
+// The number of the right answer of each riddle of a riddle file (1 when its line names none).
+std::vector<int> right_answers(const std::string& riddles) {
+  std::vector<int> out;
+  std::istringstream in(riddles);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n % 2 == 0) continue;
+    int commas = 0;
+    std::size_t i = 0;
+    while (i < line.size() && commas < 4) commas += line[i++] == ',';
+    out.push_back(i < line.size() && line[i] >= '1' && line[i] <= '4' ? line[i] - '0' : 1);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key mash: keys the game knows and keys it does not, most at its key waits, some typed ahead at
+// random moments of game time, now and then a shot.
+
+struct Weighted {
+  const char* name;
+  int weight;
+};
+constexpr Weighted kKeys[] = {
+    {"Enter", 8}, {"Right", 4}, {"Left", 3},      {"Up", 1}, {"Down", 1}, {"Esc", 3},
+    {"Space", 2}, {"1", 3},     {"2", 2},         {"3", 1},  {"y", 1},    {"n", 1},
+    {"Y", 1},     {"Tab", 1},   {"Backspace", 1}, {"F1", 1}, {"F10", 1},  {"a", 1},
+    {"#", 1},     {"~", 1},     {"0", 1},         {"9", 1},
+};
+
+// Keys that do not move the answer cursor.
+constexpr const char* kIdleKeys[] = {"Up", "Down", "Space", "Tab", "a", "F1", "Backspace", "~"};
+
+// A player who fumbles: keys the choice ignores and cursor moves before every answer, right
+// answers up to a riddle of the seed's choosing (or all of them), keys typed ahead meanwhile.
+std::string player_script(std::uint32_t seed, const std::vector<int>& answers) {
+  std::mt19937 random(seed);
+  std::string script = random() % 2 ? "key 1\nkey Space\n" : "";
+  script += "key Space\n";
+  const std::size_t wrong_at = random() % (answers.size() + 8);
+  std::uint64_t ms = 0;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    int cursor = 1;
+    for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+      switch (random() % 3) {
+        case 0:
+          script += std::string("key ") + kIdleKeys[random() % std::size(kIdleKeys)] + "\n";
+          break;
+        case 1:
+          script += "key Left\n";
+          cursor = cursor == 1 ? 4 : cursor - 1;
+          break;
+        default:
+          script += "key Right\n";
+          cursor = cursor == 4 ? 1 : cursor + 1;
+      }
+    }
+    if (random() % 10 == 0) {
+      ms += random() % 60000;
+      script +=
+          "at " + std::to_string(ms) + " key " + kIdleKeys[random() % std::size(kIdleKeys)] + "\n";
+    }
+    const int want = i == wrong_at ? answers[i] % 4 + 1 : answers[i];
+    while (cursor != want) {
+      script += "key Right\n";
+      cursor = cursor == 4 ? 1 : cursor + 1;
+    }
+    script += "key Enter\n";
+  }
+  return script + "key Space\nkey Enter\n";
+}
+
+std::string mash_script(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  int total = 0;
+  for (const Weighted& k : kKeys) total += k.weight;
+  auto key = [&] {
+    int pick = static_cast<int>(random() % static_cast<std::uint32_t>(total));
+    for (const Weighted& k : kKeys) {
+      if ((pick -= k.weight) < 0) return std::string(k.name);
+    }
+    return std::string("Enter");
+  };
+  std::string script;
+  std::uint64_t ms = 0;
+  const int lines = 100 + static_cast<int>(random() % 400);
+  for (int i = 0; i < lines; ++i) {
+    const std::uint32_t kind = random() % 20;
+    if (kind < 3) {
+      ms += random() % 30000;
+      script += "at " + std::to_string(ms) + " key " + key() + "\n";
+    } else if (kind == 3) {
+      script += "shot s" + std::to_string(i) + "\n";
+    } else {
+      script += "key " + key() + "\n";
+    }
+  }
+  return script;
+}
+
+class KeyMash : public HostileRun, public ::testing::WithParamInterface<std::uint32_t> {};
+
+// Odd seeds mash at random, even ones fumble through the riddles; every seventh run is on a PC
+// without an FM card.
+TEST_P(KeyMash, EndsInOrderWithAnAllowedStatus) {
+  const std::uint32_t seed = GetParam();
+  const std::string script =
+      seed % 2 ? mash_script(seed) : player_script(seed, right_answers(read(kData / "pass.dat")));
+  play_and_check(kData, script, seed % 7 == 0 ? "--no-fm" : "");
+}
+
+std::vector<std::uint32_t> mash_seeds() {
+  std::vector<std::uint32_t> seeds;
+  for (std::uint32_t s = 1; s <= 60; ++s) seeds.push_back(s * 7919);
+  return seeds;
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, KeyMash, ::testing::ValuesIn(mash_seeds()));
+
+// ---------------------------------------------------------------------------------------------
+// Corrupted data: each data file in turn, cut at several points or with bytes changed, in a copy
+// of the data directory (the other files linked); then the whole game played as the intact
+// riddle file answers it, the story first.
+
+// The story, the menu, every riddle of the riddle file answered right, the key at the end.
+std::string whole_game_script(const std::string& riddles) {
+  std::string script = "key 1\nkey Space\nkey Space\n";
+  for (int right : right_answers(riddles)) {
+    for (int r = 1; r < right; ++r) script += "key Right\n";
+    script += "key Enter\n";
+  }
+  return script + "key Space\n";
+}
+
+struct Damage {
+  std::string label;
+  std::string bytes;
+};
+
+// Cut after 0, 1, 16, 17, 18 and 274 bytes (inside the identification, the count, the offset
+// table), at a third, at the half and one byte short; and 1, 4, 32 and 256 bytes set to random
+// values.
+std::vector<Damage> damages(const std::string& intact, std::uint32_t seed) {
+  std::vector<Damage> out;
+  std::set<std::size_t> cuts = {0, 1, 16, 17, 18, 274, intact.size() / 3, intact.size() / 2};
+  if (!intact.empty()) cuts.insert(intact.size() - 1);
+  for (std::size_t cut : cuts) {
+    if (cut < intact.size())
+      out.push_back({"cut at " + std::to_string(cut), intact.substr(0, cut)});
+  }
+  if (intact.empty()) return out;
+  std::mt19937 random(seed);
+  for (int flips : {1, 4, 32, 256}) {
+    std::string bytes = intact;
+    for (int f = 0; f < flips; ++f) {
+      bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+    }
+    out.push_back({std::to_string(flips) + " bytes changed", bytes});
+  }
+  return out;
+}
+
+class CorruptedData : public HostileRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CorruptedData, TheWholeGameEndsInOrder) {
+  const std::string name = GetParam();
+  const std::string intact = read(kData / name);
+  const std::string script = whole_game_script(read(kData / "pass.dat"));
+  const fs::path data = dir_ / "data";
+  fs::create_directory(data);
+  for (const auto& entry : fs::directory_iterator(kData)) {
+    if (entry.path().filename() != name)
+      fs::create_symlink(entry.path(), data / entry.path().filename());
+  }
+  const auto seed = static_cast<std::uint32_t>(std::hash<std::string>{}(name)&0xFFFFFFFF);
+  for (const Damage& damage : damages(intact, seed)) {
+    SCOPED_TRACE(name + ", " + damage.label);
+    write(data / name, damage.bytes);
+    play_and_check(data, script, "");
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The game's data files as the build holds them now; licence texts are not read by the game.
+std::vector<std::string> data_files() {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(kData, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.rfind("LICENSE", 0) != 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+INSTANTIATE_TEST_SUITE_P(Files, CorruptedData, ::testing::ValuesIn(data_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorruptedData);
+
+}  // namespace
