@@ -24,6 +24,7 @@ constexpr std::uint16_t kPitControl = 0x43;
 constexpr std::uint8_t kChannel0Mode3 = 0x36;
 constexpr std::uint16_t kPicCommand = 0x20;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
+constexpr std::uint16_t kFastestDivisor = 119;
 // Calls of the routine one after another in one interrupt, catching up with its own overruns.
 constexpr unsigned kCatchUpRuns = 16;
 
@@ -36,6 +37,9 @@ void clock_rate(std::uint16_t divisor) {
 }
 
 void set_clock_rate(std::uint16_t divisor) {
+  // A song can ask for any rate up to a tick every clock, faster than this handler can run: the
+  // program would never run again. Ticks come no faster than about 10 kHz.
+  if (divisor != 0 && divisor < kFastestDivisor) divisor = kFastestDivisor;
   const pc::InterruptState saved = pc::save_and_disable();
   clock_div_low = divisor;
   clock_div_high = divisor == 0 ? 1 : 0;
@@ -87,16 +91,18 @@ void new_clock_int() {
       }
       if (runs == kCatchUpRuns) {
         // A routine that keeps overrunning (a song faster than the chip can be written) would
-        // never let the program run again: its backlog is dropped, and it waits its own ticks
-        // plus those its last run took.
-        sound_delay = static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFFu, r + arrived));
+        // never let the program run again: its backlog is dropped and it waits its own ticks.
+        // (What arrived is no measure here: a routine that re-armed itself makes it wrap.)
+        sound_delay = std::max<std::uint16_t>(r, 1);
         break;
       }
       // Overran its own wait: due again at once.
       sound_delay = 0;
     }
   }
-  pc::enable();
+  // Interrupts come back on with the return from the interrupt, as STI's one-instruction delay
+  // before IRET has it: a tick already due is taken after this handler, not nested inside it,
+  // so that ticks faster than the handler cannot pile handlers up on the stack.
 }
 
 }  // namespace tessera
