@@ -1,6 +1,6 @@
 #pragma once
-// One fresh emulated PC per fuzz input, on the virtual host, with the input written to a file in
-// a directory of this process's own, which is the current directory while the fuzzer runs.
+// The emulated PC of a fuzz target, on the virtual host, with each input written to a file in a
+// directory of the process's own, which is the current directory while the fuzzer runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,12 +45,11 @@ inline void write_file(const char* name, const std::uint8_t* data, std::size_t s
   std::fclose(f);
 }
 
-// Runs body on the process's machine with three pages, made once: a fresh machine per input
-// would cost more than most loaders (its video memory is mapped and unmapped every time). The
-// program's exit and a key wait with no key left end the run like a return. Pages are closed
-// before the run ends, since the page module keeps its allocation flags across machines, and
-// whatever the body took from the far heap must be back by then, and every file it opened closed
-// (the body closes what its own code keeps open).
+// Runs body on the process's machine, made once (a fresh machine per input would cost more than
+// most loaders: its video memory is mapped and unmapped every time), with three pages. The
+// program's exit and a key wait with no key left end the run like a return. Afterwards the far
+// heap must be empty again once the pages are closed, and every file closed (the body closes
+// what its own code keeps open): a loader that leaks either aborts the run.
 inline void run(const std::function<void(pc::Machine&, pc::VirtualHost&)>& body) {
   enter_work_directory();
   static pc::VirtualHost host;
