@@ -157,6 +157,30 @@ TEST_F(TimerTest, TimeSpentInTheRoutineIsChargedAgainstItsWait) {
   EXPECT_EQ(ticks_of(script.calls[1].entry - script.calls[0].exit, kTenMs), 4u);
 }
 
+std::vector<pc::MachineTime> g_rearm_calls;
+// Overruns fifteen times in a row, then re-arms itself as a song's restart does.
+std::uint16_t overrun_then_rearm() {
+  g_rearm_calls.push_back(pc::Machine::current()->now());
+  if (g_rearm_calls.size() < 16) {
+    pc::delay(35);
+    return 2;
+  }
+  if (g_rearm_calls.size() == 16) {
+    start_time_out(2);
+    return 1;
+  }
+  return 1000;
+}
+
+TEST_F(TimerTest, ARoutineThatKeepsOverrunningWaitsItsOwnTicksOnceItsBacklogIsDropped) {
+  g_rearm_calls.clear();
+  time_out_routine = overrun_then_rearm;
+  start_ticking(kTenMs);
+  advance_ms(2000);
+  ASSERT_GE(g_rearm_calls.size(), 17u);
+  EXPECT_LE(ticks_of(g_rearm_calls[16] - g_rearm_calls[15], kTenMs), 2u);
+}
+
 TEST_F(TimerTest, NestedTicksChainAndCountButNeverCallTheRoutineAgain) {
   script.busy_ms = {500, 0};  // about nine standard ticks inside the routine
   script.ret = {1, 1000};
