@@ -77,6 +77,7 @@ class MusicSoak : public MidiTest {
     // Ten hours of FM writes are not kept.
     host().trace_sink = [](const pc::TraceEvent&) {};
     passes.clear();
+    passes.reserve(1 << 16);  // the test's own record takes no new memory while it runs
     ticks = 0;
     soaked = &machine();
   }
@@ -104,6 +105,7 @@ TEST_F(MusicSoak, TheIntroMusicRestartsOnTimeForTenHoursWithFlatMemory) {
   ASSERT_EQ(play_midi("ma.mdi"), 0);
 
   std::vector<std::uint64_t> resident;
+  resident.reserve(16);
   for (std::uint64_t s = 1; s <= kSoakSeconds; ++s) {
     machine().advance_to(pc::MachineTime::from_ms(s * 1000));
     if (s % 3600 == 0) resident.push_back(resident_kb());
@@ -139,6 +141,9 @@ TEST_F(MusicSoak, TheIntroMusicRestartsOnTimeForTenHoursWithFlatMemory) {
   EXPECT_LE(resident.back(), resident.front() + 1024) << resident.front() << " kB at first";
   RecordProperty("passes", static_cast<int>(passes.size()));
   RecordProperty("period_clocks", std::to_string(span / n));
+  RecordProperty("heap_bytes", static_cast<int>(first.heap));
+  RecordProperty("resident_kb_hour_1", static_cast<int>(resident.front()));
+  RecordProperty("resident_kb_hour_10", static_cast<int>(resident.back()));
 }
 
 }  // namespace
