@@ -11,31 +11,22 @@
 #include "lib/midi.h"
 #include "platform/fm_synth.h"
 #include "platform/host/virtual/virtual_host.h"
+#include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
 
 namespace {
 
-void put(std::ofstream& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
   std::ofstream out(path, std::ios::binary);
   if (!out) return false;
-  const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  put(out, 36 + data, 4);
-  out.write("WAVEfmt ", 8);
-  put(out, 16, 4);
-  put(out, 1, 2);  // PCM
-  put(out, 1, 2);  // mono
-  put(out, pc::kFmSampleRate, 4);
-  put(out, pc::kFmSampleRate * 2, 4);
-  put(out, 2, 2);
-  put(out, 16, 2);
-  out.write("data", 4);
-  put(out, data, 4);
-  for (std::int16_t s : samples) put(out, static_cast<std::uint16_t>(s), 2);
+  std::uint8_t header[pc::kWavHeaderBytes];
+  pc::wav_header(header, samples.size());
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  for (std::int16_t s : samples) {
+    const auto u = static_cast<std::uint16_t>(s);
+    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    out.write(bytes, 2);
+  }
   return static_cast<bool>(out);
 }
 

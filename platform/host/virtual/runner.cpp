@@ -13,8 +13,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/fm_synth.h"
 #include "platform/host/virtual/virtual_host.h"
+#include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 
@@ -161,26 +161,6 @@ bool write_png(const std::string& path, const std::uint8_t* rgb) {
   return std::fclose(f) == 0 && ok;
 }
 
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
-
-void wav_header(std::uint8_t* h, std::uint64_t samples) {
-  const std::uint32_t bytes = std::uint32_t(std::min<std::uint64_t>(samples * 2, 0xFFFFFFFFu - 36));
-  std::memcpy(h, "RIFF", 4);
-  put32(h + 4, 36 + bytes);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(h + 16, 16);
-  h[20] = 1, h[21] = 0;  // PCM
-  h[22] = 1, h[23] = 0;  // mono
-  put32(h + 24, kFmSampleRate);
-  put32(h + 28, kFmSampleRate * 2);
-  h[32] = 2, h[33] = 0;
-  h[34] = 16, h[35] = 0;
-  std::memcpy(h + 36, "data", 4);
-  put32(h + 40, bytes);
-}
-
 struct Closer {
   void operator()(std::FILE* f) const {
     if (f) std::fclose(f);
@@ -282,7 +262,7 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
   File wav, trace;
   if (!o.wav.empty()) {
     wav.reset(std::fopen(o.wav.c_str(), "wb"));
-    std::uint8_t header[44];
+    std::uint8_t header[kWavHeaderBytes];
     wav_header(header, 0);
     if (!wav || std::fwrite(header, 1, sizeof header, wav.get()) != sizeof header) {
       fail("cannot write " + o.wav);
@@ -377,7 +357,7 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
   machine.sync_audio();
   std::fflush(stdout);
   if (wav) {
-    std::uint8_t header[44];
+    std::uint8_t header[kWavHeaderBytes];
     wav_header(header, samples);
     std::fseek(wav.get(), 0, SEEK_SET);
     std::fwrite(header, 1, sizeof header, wav.get());
