@@ -140,7 +140,7 @@ TEST(Faces, SpecialSymbolsAreSevenDistinctGlyphs) {
 TEST(Faces, EnglishGlyphsAreCodes21To7E) {
   HexFont font;
   std::string error;
-  ASSERT_TRUE(load_hex("/usr/share/unifont/unifont.hex", font, error)) << error;
+  ASSERT_TRUE(load_hex(RC_UNIFONT_HEX, font, error)) << error;
   std::array<Glyph, 94> english;
   ASSERT_TRUE(english_glyphs(font, english, error)) << error;
   const auto bytes = english_bytes(english, nullptr);

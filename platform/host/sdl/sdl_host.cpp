@@ -12,6 +12,7 @@
 
 #include "platform/fm_synth.h"
 #include "platform/host/sdl/key_map.h"
+#include "platform/host/sdl/window_icon.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/vga.h"
@@ -124,6 +125,7 @@ bool SdlHost::open(std::string& error) {
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  apply_window_icon(window_);
   // Keys are read as keys: no input method between them and the keyboard.
   SDL_StopTextInput();
   draw();
