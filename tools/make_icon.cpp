@@ -14,7 +14,6 @@
 
 namespace {
 
-
 int fail(const std::string& error) {
   std::fprintf(stderr, "make-icon: %s\n", error.c_str());
   return 1;
@@ -27,8 +26,9 @@ std::string window_icon_source(const tools::Rgba& icon) {
       "namespace game {\n\n"
       "const std::uint8_t kWindowIcon[kWindowIconSize * kWindowIconSize * 4] = {";
   for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
-    out += i % 16 == 0 ? "\n   " : "";
-    out += " " + std::to_string(icon.pixels[i]) + ",";
+    out += i % 16 == 0 ? "\n    " : " ";
+    out += std::to_string(icon.pixels[i]);
+    out += ',';
   }
   out += "\n};\n\n}  // namespace game\n";
   return out;
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     if (!tools::write_png(dir + "/riddle-castle.png", art::to_rgba(art::seal_icon(size)), error))
       return fail(error);
   }
-  const std::string source = window_icon_source(art::to_rgba(art::seal_icon(game::kWindowIconSize)));
+  const std::string source =
+      window_icon_source(art::to_rgba(art::seal_icon(game::kWindowIconSize)));
   if (!tools::write_whole_file(out + "/window_icon.cpp", source.data(), source.size(), error))
     return fail(error);
   return 0;

@@ -1,5 +1,7 @@
 #include "tools/art/icon.h"
 
+#include <algorithm>
+
 #include "tools/art/landscape.h"
 #include "tools/art/paint.h"
 
@@ -19,8 +21,10 @@ Art seal_icon(int size) {
   auto x = [&](float logo_x) { return centre + (logo_x - 160) * s; };
   auto y = [&](float logo_y) { return centre + (logo_y - 84) * s; };
   const Colour gold = rgb(230, 190, 80), dark_gold = rgb(200, 140, 40);
+  // The ring at least a pixel and a half wide, so that it still shows at the smallest sizes.
+  const float ring = std::max(4 * s, 1.5f * kDrawing / size);
   c.ellipse(centre, centre, 50 * s, 50 * s, gold);
-  c.ellipse(centre, centre, 46 * s, 46 * s, rgb(24, 16, 60));
+  c.ellipse(centre, centre, 50 * s - ring, 50 * s - ring, rgb(24, 16, 60));
   castle(c, x(132), x(188), y(116), 30 * s, 12 * s, gold, dark_gold, true);
   c.rect(static_cast<int>(x(122)), static_cast<int>(y(116)), static_cast<int>(x(198)),
          static_cast<int>(y(118)), gold);

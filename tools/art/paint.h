@@ -1,7 +1,7 @@
 #pragma once
-// Painting scenes by code on an art canvas (320 x 200 for the screen): skies, hills, trees, water, buildings and
-// light. Everything is opaque unless painted transparent; the canvas is mapped to the default
-// palette with ordered dithering at the end.
+// Painting scenes by code on an art canvas (320 x 200 for the screen): skies, hills, trees, water,
+// buildings and light. Everything is opaque unless painted transparent; the canvas is mapped to the
+// default palette with ordered dithering at the end.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
