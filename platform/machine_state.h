@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fm_synth.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -3,7 +3,7 @@
 set(RC_EMOJI_FONT /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/art/*.cpp)
 add_executable(make-art ${ART_SOURCES})
-target_link_libraries(make-art PRIVATE tools_core platform Freetype::Freetype)
+target_link_libraries(make-art PRIVATE tools_core platform_virtual Freetype::Freetype)
 
 set(RC_ART_FILES)
 foreach(f ch.img cccc.img ma5.img SD.img SD2.img hand.img gamelogo.gpg menu.gpg main2.gpg ok.gpg

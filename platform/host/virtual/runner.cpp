@@ -234,7 +234,7 @@ bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, s
   return true;
 }
 
-int run_headless(int argc, const char* const* argv, void (*entry)()) {
+int run_headless(int argc, const char* const* argv, std::function<void()> entry) {
   Options o;
   if (int status = parse_options(argc, argv, o)) return status < 0 ? 0 : status;
 
