@@ -14,7 +14,7 @@ Machine* g_machine = nullptr;
 
 constexpr std::int16_t kSpeakerAmplitude = 6000;
 
-enum class Due { none, tick, key_byte, repeat, action };
+enum class Due { tick, key_byte, repeat, action };
 
 bool key_byte_latchable(const MachineState& s) {
   return !s.key_bytes.empty() && ((s.irr | s.isr) & 2) == 0;
@@ -104,8 +104,6 @@ void run_due(MachineState& s) {
     const Due due = next_due(s, t);
     if (t > s.now) break;
     switch (due) {
-      case Due::none:
-        break;
       case Due::tick:
         s.next_tick += MachineTime{s.pit[0].divisor};
         raise_irq(s, 0, t);
