@@ -7,10 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "platform/host/virtual/png_write.h"
 #include "platform/host/virtual/virtual_host.h"

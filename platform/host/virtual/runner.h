@@ -3,7 +3,8 @@
 //   riddle-castle-headless [--data DIR] [--script FILE] [--shots DIR]
 //                          [--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]
 // Exit status: the program's (0 when its entry returns), 2 for bad input (before it starts),
-// 3 when it waits for a key that the script does not hold, 124 at the limit.
+// 3 when it waits for a key that the script does not hold, 124 at the limit. A shot, the WAV or
+// the trace that cannot be written is said on standard error; the status stays the program's.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -3,4 +3,6 @@
 
 using Leave = void (*)(int);
 Leave leave_later = &std::exit;
-int roll() { return std::rand (); }
+int roll() {
+  return std::rand();
+}
