@@ -1,8 +1,5 @@
-// Calls the text search does not see; the compiler does.
+// Calls the text search does not see (no name followed by a parenthesis); the compiler does.
 #include <cstdlib>
 
-using Leave = void (*)(int);
-Leave leave_later = &std::exit;
-int roll() {
-  return std::rand();
-}
+void (*const leave_later)(int) = &std::exit;
+int (*const roll)() = &std::rand;
