@@ -202,10 +202,9 @@ bool bios_key_waiting() {
 void bios_wait(std::uint32_t microseconds) {
   MachineState& s = state();
   service_cost(s, kServiceCost);
-  const std::uint64_t ms = (std::uint64_t(microseconds) + 999) / 1000;
   const bool saved = s.interrupts;
   s.interrupts = true;
-  wait_until(s, s.now + MachineTime::from_ms(ms));
+  wait_until(s, s.now + MachineTime::from_us_in_whole_ms(microseconds));
   s.interrupts = saved;
 }
 

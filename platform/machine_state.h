@@ -75,15 +75,16 @@ inline bool has_machine() {
   return g_state != nullptr;
 }
 
-// A port access costs 1 us, 1.193182 clocks: one clock and this many millionths.
-inline constexpr std::uint32_t kPortCostFraction = kPitHz - 1000000;
+// A port access costs 1 us, kPitHz / 1000000 clocks: one clock and this many millionths.
+inline constexpr std::uint32_t kClockMillionths = 1000000;
+inline constexpr std::uint32_t kPortCostFraction = kPitHz - kClockMillionths;
 
 // Moves time by the cost of one port access.
 inline void port_cost(MachineState& s) {
   s.now.clocks += 1;
   s.port_fraction += kPortCostFraction;
-  if (s.port_fraction >= 1000000) {
-    s.port_fraction -= 1000000;
+  if (s.port_fraction >= kClockMillionths) {
+    s.port_fraction -= kClockMillionths;
     s.now.clocks += 1;
   }
 }

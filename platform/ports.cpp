@@ -96,10 +96,10 @@ std::uint8_t inportb_repeat(std::uint16_t port, unsigned count) {
   for (; count > 0; --count) {
     // While no timer expires and no event is due the status stays as it is: only time passes.
     const std::uint64_t owed = s.port_fraction + std::uint64_t{count} * kPortCostFraction;
-    const MachineTime end{s.now.clocks + count + owed / 1000000};
+    const MachineTime end{s.now.clocks + count + owed / kClockMillionths};
     if (end < s.scheduler.horizon() && s.fm.status_stays_until(end)) {
       s.now = end;
-      s.port_fraction = std::uint32_t(owed % 1000000);
+      s.port_fraction = std::uint32_t(owed % kClockMillionths);
       return s.fm.status();
     }
     port_cost(s);
