@@ -313,8 +313,7 @@ void SdlHost::present(const Machine& machine, bool force) {
     for (int i = 0; i < 256; ++i) {
       std::uint32_t c = 0xFF000000u;
       for (int k = 0; k < 3; ++k) {
-        const std::uint32_t v = shown_dac_[3 * i + k] & 63;
-        c |= (v << 2 | v >> 4) << (16 - 8 * k);
+        c |= std::uint32_t{dac_to_8bit(shown_dac_[3 * i + k] & 63)} << (16 - 8 * k);
       }
       colours[i] = c;
     }
