@@ -91,7 +91,8 @@ void store_key(MachineState& s, std::uint16_t code) {
 
 void bios_timer_handler() {
   MachineState& s = state();
-  std::uint32_t ticks = (read16(s, bda::kTicks) | std::uint32_t(read16(s, bda::kTicks + 2)) << 16) + 1;
+  std::uint32_t ticks =
+      (read16(s, bda::kTicks) | std::uint32_t(read16(s, bda::kTicks + 2)) << 16) + 1;
   if (ticks >= 0x1800B0) {  // midnight
     ticks = 0;
     s.bda[bda::kMidnight] = 1;
@@ -188,7 +189,8 @@ std::uint16_t bios_read_key() {
     render_audio(s);
     s.host->key_wait(*s.self);
     run_due(s);
-    if (s.now == before && s.keyboard.key_events() == events) wait_until(s, s.self->next_event_time());
+    if (s.now == before && s.keyboard.key_events() == events)
+      wait_until(s, s.self->next_event_time());
   }
 }
 

@@ -21,7 +21,9 @@ struct MachineTime {
 
   static constexpr MachineTime from_clocks(std::uint64_t c) { return {c}; }
   // Rounded to the nearest clock.
-  static constexpr MachineTime from_us(std::uint64_t us) { return {(us * kPitHz + 500000) / 1000000}; }
+  static constexpr MachineTime from_us(std::uint64_t us) {
+    return {(us * kPitHz + 500000) / 1000000};
+  }
   static constexpr MachineTime from_ms(std::uint64_t ms) { return {(ms * kPitHz + 500) / 1000}; }
   // Rounded up to whole milliseconds first, as a timer that counts milliseconds waits.
   static constexpr MachineTime from_us_in_whole_ms(std::uint64_t us) {

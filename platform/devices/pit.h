@@ -34,7 +34,9 @@ class Pit {
   const PitChannel& channel(int c) const { return channels_[c]; }
   // The end of channel 0's current count: the next IRQ 0.
   MachineTime next_tick() const { return next_tick_.get(); }
-  void tick(Scheduler& scheduler) { next_tick_.set(scheduler, next_tick_.get() + MachineTime{channels_[0].divisor}); }
+  void tick(Scheduler& scheduler) {
+    next_tick_.set(scheduler, next_tick_.get() + MachineTime{channels_[0].divisor});
+  }
 
  private:
   std::uint16_t count(int channel, MachineTime now) const;
