@@ -66,8 +66,8 @@ void port_write(MachineState& s, std::uint16_t port, std::uint8_t value) {
         // Without audio nothing is synthesised, so the synthesizer need not follow the registers.
         s.fm.write(s.now, value, s.audio);
       }
-      emit(s, TraceEvent::Kind::fm, s.fm.address(),
-           value);  // without a card it is still on the bus
+      // Without a card the write still goes out on the bus.
+      emit(s, TraceEvent::Kind::fm, s.fm.address(), value);
       break;
     default:
       if (port >= 0x3C0 && port <= 0x3DF) s.vga.write_port(port, value);
