@@ -4,12 +4,14 @@
 add_executable(make-icon make_icon.cpp art/icon.cpp art/paint.cpp art/landscape.cpp art/art.cpp)
 target_link_libraries(make-icon PRIVATE tools_core Freetype::Freetype)
 
+# The window's size is the one game/window_icon.h declares (the source made asserts it).
+set(RC_WINDOW_ICON_SIZE 64)
 set(RC_ICON_FILES)
 foreach(size ${RC_ICON_SIZES})
   list(APPEND RC_ICON_FILES ${RC_ICON_DIR}/hicolor/${size}x${size}/apps/riddle-castle.png)
 endforeach()
 add_custom_command(OUTPUT ${RC_ICON_FILES} ${RC_ICON_DIR}/window_icon.cpp
-  COMMAND make-icon ${RC_ICON_DIR} ${RC_ICON_SIZES}
+  COMMAND make-icon ${RC_ICON_DIR} ${RC_WINDOW_ICON_SIZE} ${RC_ICON_SIZES}
   DEPENDS make-icon
   COMMENT "Drawing the icon")
 add_custom_target(icons ALL DEPENDS ${RC_ICON_FILES})
