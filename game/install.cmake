@@ -15,17 +15,33 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/assets/music/LICENSE-music.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual pages name the version and the installed data's directory.
-set(RC_MAN_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/riddle-castle)
+# Files that name installed paths are written when installing, under the prefix given then (it
+# may differ from the one configured), into the build tree, and installed from there like every
+# other file, so that DESTDIR and the install manifest treat them alike. In them @RC_EXEC@ is the
+# window game's launcher, @RC_INSTALLED_DATA@ the data's directory.
+function(rc_install_configured source made destination)
+  install(CODE "
+    set(RC_EXEC \"${CMAKE_INSTALL_BINDIR}/riddle-castle\")
+    set(RC_INSTALLED_DATA \"${RC_INSTALL_DATA}\")
+    foreach(path RC_EXEC RC_INSTALLED_DATA)
+      if(NOT IS_ABSOLUTE \"\${\${path}}\")
+        set(\${path} \"\${CMAKE_INSTALL_PREFIX}/\${\${path}}\")
+      endif()
+    endforeach()
+    set(PROJECT_VERSION ${PROJECT_VERSION})
+    configure_file(\"${source}\" \"${made}\" @ONLY)
+  ")
+  install(FILES ${made} DESTINATION ${destination})
+endfunction()
+
 set(RC_MAN_PAGES riddle-castle-headless.6 tessera.1 render-mdi.1 riddle-castle-fli.1)
 if(TARGET riddle-castle)
   list(APPEND RC_MAN_PAGES riddle-castle.6)
 endif()
 foreach(page ${RC_MAN_PAGES})
-  configure_file(${RC_DIST}/man/${page} ${PROJECT_BINARY_DIR}/dist/man/${page} @ONLY)
   string(REGEX MATCH "[0-9]$" section ${page})
-  install(FILES ${PROJECT_BINARY_DIR}/dist/man/${page}
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  rc_install_configured(${RC_DIST}/man/${page} ${PROJECT_BINARY_DIR}/dist/man/${page}
+                        ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
 if(NOT TARGET riddle-castle)
@@ -49,18 +65,9 @@ foreach(size ${RC_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-# The desktop entry names the launcher by its full path under the prefix given at install time:
-# written into the build tree then, and installed from there like every other file (so DESTDIR
-# and the install manifest treat it alike).
-set(RC_DESKTOP ${PROJECT_BINARY_DIR}/dist/riddle-castle.desktop)
-install(CODE "
-  set(RC_EXEC \"${CMAKE_INSTALL_BINDIR}/riddle-castle\")
-  if(NOT IS_ABSOLUTE \"\${RC_EXEC}\")
-    set(RC_EXEC \"\${CMAKE_INSTALL_PREFIX}/\${RC_EXEC}\")
-  endif()
-  configure_file(\"${RC_DIST}/riddle-castle.desktop.in\" \"${RC_DESKTOP}\" @ONLY)
-")
-install(FILES ${RC_DESKTOP} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+rc_install_configured(${RC_DIST}/riddle-castle.desktop.in
+                      ${PROJECT_BINARY_DIR}/dist/riddle-castle.desktop
+                      ${CMAKE_INSTALL_DATADIR}/applications)
 
 # AppStream: software centres find the game by this id, named in reverse DNS order.
 set(RC_APP_ID org.riddlecastle.RiddleCastle)
