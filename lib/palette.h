@@ -19,13 +19,15 @@ extern const std::uint8_t default_palette[kPaletteBytes];
 // Returns as soon as the display is in its vertical retrace (at once if it already is).
 void wait_write_dac();
 
-// One display entry, at once, without waiting.
+// One display entry, at once, without waiting; with interrupts held off for its four port writes,
+// so that a cycling tick cannot move the entry position between the index and the colour.
 void set_palette(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // The writes of more than one entry wait for the retrace, then send their entries in one burst.
 void dp_palette();   // the default palette to the display; `_palette` untouched
 void fix_palette();  // the display's 256 entries into `_palette`
-// count display entries from entry start into the array (3 x count bytes).
+// count display entries from entry start into the array (3 x count bytes), with interrupts held
+// off, as a burst is written.
 void fix_palette_array(std::uint8_t* palette, std::uint8_t start, std::uint16_t count);
 void change_palette(const std::uint8_t* palette);  // all 256 entries
 // count colours from the start of the array to entries start to start + count - 1.
@@ -67,8 +69,8 @@ void gray_palette(std::uint8_t mode, std::uint8_t* palette);
 // start_cycle_color to end_cycle_color of `_palette` once every delay_clock + 1 ticks and shows
 // them, then calls old_cycle_vect. From the tick the entries are written at once, without waiting
 // for the retrace, so that the timer's interrupt is not held off (a fast music timer would lose
-// ticks). Every burst of the main program runs with interrupts disabled, so a rotation never
-// lands inside it.
+// ticks). Every palette transfer of the main program (bursts, set_palette, reads) runs with
+// interrupts disabled, so a rotation never lands inside it.
 extern std::uint8_t start_cycle_color;
 extern std::uint8_t end_cycle_color;
 extern std::uint16_t delay_clock;
