@@ -50,7 +50,8 @@ inline constexpr std::uint8_t kImageNoIndex = 3;
 inline constexpr std::uint8_t kImageNoMemory = 4;
 
 std::uint8_t load_image_file(const char* name, std::uint8_t** block, std::uint16_t index);
-// Elements 0 to number - 1 of icons get icons first to first + number - 1.
+// Elements 0 to number - 1 of icons get icons first to first + number - 1. number 0 loads nothing
+// and returns 0 whenever first is at most the count, whatever the icons' size says.
 std::uint8_t load_icon_file(const char* name, std::uint8_t** icons, std::uint16_t first,
                             std::uint16_t number);
 void clear_icon_array(std::uint8_t** icons, std::uint16_t n);
