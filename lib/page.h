@@ -13,7 +13,7 @@ inline constexpr unsigned kPageWidth = 320;
 inline constexpr unsigned kPageHeight = 200;
 inline constexpr unsigned kPageBytes = 64000;
 
-// Entries of pages that are not allocated refer to video memory.
+// Entries of pages that are not allocated refer to video memory, from program start on.
 extern std::uint8_t* screen_page[4];
 extern std::uint8_t _page_number;
 extern std::uint8_t _last_page_number;

@@ -39,6 +39,13 @@ struct KeyByte {
   std::uint8_t byte;
 };
 
+// Video memory for a new machine, zeroed: the process's own block (see vga.h) unless another
+// machine holds it, then a block of the machine's own. The deleter gives either back.
+std::uint8_t* take_video_memory();
+struct GiveBackVideoMemory {
+  void operator()(std::uint8_t* memory) const;
+};
+
 struct MachineState {
   Machine* self = nullptr;
   Host* host = nullptr;
@@ -79,7 +86,7 @@ struct MachineState {
   std::multimap<MachineTime, std::function<void()>> scheduled;
 
   // VGA.
-  std::unique_ptr<std::uint8_t[]> vram{new std::uint8_t[kVideoMemoryBytes]()};
+  std::unique_ptr<std::uint8_t[], GiveBackVideoMemory> vram{take_video_memory()};
   std::uint8_t dac[768] = {};
   std::uint8_t dac_write = 0, dac_write_part = 0, dac_read = 0, dac_read_part = 0;
   std::uint8_t seq_index = 0, seq[8] = {};

@@ -10,7 +10,9 @@ namespace pc {
 
 inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
 
-// The whole array; writes show at once. Valid for the machine's lifetime.
+// The whole array; writes show at once. It stays at one address for the whole process, as on
+// the PC: without a machine, the memory the next machine made will show (a machine made while
+// another still lives has memory of its own, valid for its lifetime).
 std::uint8_t* video_memory();
 
 // CPU accesses at segment 0xA000 through the current memory mode: with chain-4 (0x0E) offset a
