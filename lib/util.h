@@ -5,6 +5,9 @@
 
 namespace tessera {
 
+// A dialog whose window cannot save the area under it (no memory) draws nothing, reads no key and
+// returns at once: 0 from the yes/no dialogs, -1 from the menu and the icon row.
+
 // 1 = yes (the left answer), 0 = no. Starts on yes; Enter or Space confirms.
 std::uint8_t yes_or_no();
 // 1 = yes, quit; 0 = no. Starts on no; only Enter confirms.
