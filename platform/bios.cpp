@@ -12,7 +12,10 @@ namespace {
 constexpr std::uint16_t kBufferStart = 0x1E;
 constexpr std::uint16_t kBufferEnd = 0x3E;
 constexpr std::uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
-                       kCapsLock = 0x40;
+                       kNumLock = 0x20, kCapsLock = 0x40;
+constexpr std::uint8_t kNumLockKey = 0x45;
+// The keypad's characters with Num Lock on, scan codes 0x47 to 0x53 (- and + have theirs always).
+constexpr char kKeypad[] = "789-456+1230.";
 
 // US layout, scan codes 0 to 0x39: unshifted and shifted characters.
 constexpr char kPlain[] =
@@ -54,9 +57,12 @@ std::uint16_t translate(std::uint8_t scan, bool extended, std::uint8_t flags) {
     if (shift) return std::uint16_t((0x54 + n) << 8);
     return std::uint16_t(scan << 8);
   }
-  if (scan >= 0x47 && scan <= 0x53) {  // keypad, num lock off
-    if (scan == 0x4A) return 0x4A2D;
-    if (scan == 0x4E) return 0x4E2B;
+  if (scan >= 0x47 && scan <= 0x53) {  // keypad: Shift turns Num Lock the other way
+    const char c = kKeypad[scan - 0x47];
+    const bool digits = ((flags & kNumLock) != 0) != shift;
+    if (c == '-' || c == '+' || (digits && !(flags & (kAlt | kCtrl)))) {
+      return std::uint16_t(scan << 8 | std::uint8_t(c));
+    }
     return std::uint16_t(scan << 8);
   }
   if (scan >= sizeof kPlain - 1) return 0;
@@ -139,6 +145,8 @@ void bios_keyboard_handler() {
       flags = release ? (flags & ~modifier) : (flags | modifier);
     } else if (scan == 0x3A) {
       if (!release) flags ^= kCapsLock;
+    } else if (scan == kNumLockKey && !extended) {
+      if (!release) flags ^= kNumLock;
     } else if (!release) {
       if (std::uint16_t code = translate(scan, extended, flags)) store_key(s, code);
     }
@@ -154,6 +162,7 @@ void bios_reset(MachineState& s) {
   s.vectors[0x1C] = bios_user_tick;
   write16(s, 0x1A, kBufferStart);
   write16(s, 0x1C, kBufferStart);
+  s.bda[0x17] = kNumLock;  // as most BIOSes leave it at power-on
   vga_set_mode(s, 3);
 }
 

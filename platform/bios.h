@@ -8,7 +8,11 @@ namespace pc {
 void bios_set_video_mode(std::uint8_t mode);  // AH = 0: 0x13 (320 x 200 x 256) or 3 (text)
 void bios_display_off(bool off);              // AH = 0x12, BL = 0x36
 
-// Keyboard service, interrupt 0x16.
+// Keyboard service, interrupt 0x16, and the keys the BIOS keyboard handler stores (US layout,
+// Shift, Ctrl, Alt, Caps Lock). Num Lock is on at power-on (flag 0x20 of the shift flags at
+// data-area offset 0x17) and turned over by its key: while it is on the keypad's keys 0 to 9
+// and . give their characters (keypad 4 is 0x4B34), while it is off their cursor codes (keypad 4
+// is 0x4B00, as the grey Left); Shift held gives the other meaning. The grey keys never change.
 // Waits until a key is in the buffer and removes it: scan code in the high byte, character code
 // in the low byte (0 for keys without a character). Machine time moves while it waits.
 std::uint16_t bios_read_key();
