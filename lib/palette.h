@@ -1,13 +1,16 @@
 #pragma once
 // The display's colour table and the library's reference copy of it, `_palette`, from which
 // every fade starts or to which it returns. A palette is 256 colours of red, green, blue, each
-// 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2. Delays are milliseconds.
+// 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2 (a part of n colours is 3n bytes, its first the
+// first entry written). Delays are milliseconds. No call checks its arguments or reports an
+// error; components above 63 reach the display as they are.
 #include <cstdint>
 
 #include "platform/interrupts.h"
 
 namespace tessera {
 
+// A whole palette: 256 colours of three bytes.
 inline constexpr int kPaletteBytes = 768;
 
 // The reference palette. Written only by fix_palette (and by palette cycling); fades read it.
@@ -23,7 +26,9 @@ void wait_write_dac();
 // so that a cycling tick cannot move the entry position between the index and the colour.
 void set_palette(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-// The writes of more than one entry wait for the retrace, then send their entries in one burst.
+// The writes of more than one entry wait for the retrace, then send their entries in one burst
+// with interrupts held off. The part forms take start + count at most 256: the copy has no
+// entries past 255 and the display's entry index wraps to 0.
 void dp_palette();   // the default palette to the display; `_palette` untouched
 void fix_palette();  // the display's 256 entries into `_palette`
 // count display entries from entry start into the array (3 x count bytes), with interrupts held
@@ -85,7 +90,10 @@ void set_cycle(std::uint8_t start, std::uint8_t end, std::uint16_t delay);
 void reset_cycle();
 void new_cycle_vect();
 
-// Statuses of the palette-file loaders.
+// Statuses of the palette-file loaders. The files: a raw palette is 768 bytes; a palette set is
+// "Tessera OverLab" with its zero, a reserved byte, a count (offset 17), then that many
+// palettes; an overlay table is the identification, the coded length (offsets 17-18), a coded
+// flag (19), a palette, a second table of 768 bytes, then a picture (coded, or 64000 raw bytes).
 inline constexpr std::uint8_t kPaletteFileDone = 0;
 inline constexpr std::uint8_t kPaletteFileNoFile = 1;
 inline constexpr std::uint8_t kPaletteFileNotOverLab = 2;
