@@ -260,7 +260,7 @@ TEST_F(Riddle, KeypadMovesTheHandOnlyWithNumLockOff) {
     ASSERT_EQ(run(game::pass), -1);
     ASSERT_EQ(waits.size(), c.hands.size());
     for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_EQ(hand_at(waits[i]), c.hands[i]) << i;
-    restart();
+    reset();
   }
 }
 
