@@ -29,7 +29,7 @@ std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count);
 void index_cursor(std::int16_t x, std::int16_t y, std::uint8_t colour);
 
 // Black-and-white snow (colours 0 and 255) over the whole page, or over the clip window of it;
-// one seed from the timer count per call, so every call differs.
+// one seed from the timer count per call, so calls at different times differ.
 void tv_noise();
 void tv_noise_clip();
 // One step of the noise generator: advances the state and returns the pixel's colour (0 or 255).

@@ -131,7 +131,7 @@ Header parse(const std::vector<std::string>& lines, std::vector<std::string>& pr
     return starts_with(t, "#pragma") || starts_with(t, "#include") ||
            (starts_with(t, "namespace") && t.back() == '{') || starts_with(t, "}  // namespace") ||
            ((starts_with(t, "class ") || starts_with(t, "struct ")) && t.back() == ';' &&
-            t.find(' ', 6) == std::string::npos);  // a declaration ahead of its definition
+            t.find(' ', t.find(' ') + 1) == std::string::npos);  // declared ahead
   };
   // The introduction: the first comment block.
   while (i < lines.size() && !is_comment(trim(lines[i]))) ++i;
@@ -141,10 +141,13 @@ Header parse(const std::vector<std::string>& lines, std::vector<std::string>& pr
   while (i < lines.size()) {
     const std::string t = trim(lines[i]);
     if (t.empty() || skippable(t)) {
-      if (!pending.empty()) h.groups.push_back({pending, {}});
-      pending.clear();
+      // A comment right above a namespace speaks of what the namespace holds.
+      const bool opens_namespace = starts_with(t, "namespace");
+      if (!pending.empty() && !opens_namespace) h.groups.push_back({pending, {}});
+      if (!opens_namespace) pending.clear();
       // An internal namespace: left out whole.
       if (starts_with(t, "namespace") && t.find("detail") != std::string::npos) {
+        pending.clear();
         int depth = 0;
         do depth += brace_balance(lines[i++]);
         while (i < lines.size() && depth > 0);
