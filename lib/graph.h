@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/coder.h"
+
 namespace tessera {
 
 // Primitives. Lengths are pixels; 0 or less draws nothing. line draws the true line between its
@@ -31,11 +33,8 @@ void bar_shade(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
                std::uint8_t amount);
 
 // Picture files ("Tessera Picture", up to 64 pictures, each a whole page with an optional
-// palette, raw or run-length coded). The coding: a control byte c of 0x81 to 0xFF is followed by
-// one colour repeated 257 - c times (2 to 128); c of 0x00 to 0x80 is followed by c + 1 colours
-// as they are (1 to 129).
-inline constexpr std::size_t kPagePixels = 64000;
-inline constexpr std::size_t kCodedBufferBytes = 64256;
+// palette, raw or run-length coded). The page's size and the stream coder (and its coding) are
+// lib/coder.h's.
 
 // Statuses of the loaders; on 1 to 4 nothing is drawn and no colour changes.
 inline constexpr std::uint8_t kPictureDrawn = 0;
@@ -63,16 +62,6 @@ std::uint16_t incode_picture(std::uint8_t** buffer, std::uint8_t page);
 // the file are read; pixels it does not reach keep their values. 0, or 1 for no file, 4 for no
 // memory for its bytes.
 std::uint8_t pic_data_load(const char* name);
-
-// The run-length coder over plain buffers, for loaders that know their data's length and for
-// host tools that build picture files.
-// Decodes at most length bytes of stream into the 64000 pixels; pixels the stream does not reach
-// keep their values. Returns the number of pixels written.
-std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
-// Codes 64000 pixels into out (kCodedBufferBytes bytes); the result is as incode_picture's.
-std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out);
-// Decodes at most length bytes of PCX-coded stream into the 64000 pixels, as decode_stream.
-std::size_t decode_pcx_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
 
 // Windows: a raised frame (light 15 top and left, dark 24 bottom and right), a face of colour 7
 // and a sunken groove five pixels in; 13 to 319 pixels wide (x2 - x1 + 1), 13 to 199 high, the

@@ -30,7 +30,7 @@ const std::vector<Page> kPages = {
     {"common.md", "common: video mode, keyboard, waits, clip window", {"lib/common.h"}},
     {"page.md", "page: screen pages", {"lib/page.h"}},
     {"image.md", "image: image blocks, sprites, image and icon files", {"lib/image.h"}},
-    {"graph.md", "graph: drawing, pictures, windows, scrolling", {"lib/graph.h"}},
+    {"graph.md", "graph: drawing, pictures, windows, scrolling", {"lib/graph.h", "lib/coder.h"}},
     {"palette.md", "palette: colours, fades, cycling, palette files", {"lib/palette.h"}},
     {"hangul.md",
      "hangul: fonts, Korean text, message box, line input",
@@ -40,7 +40,7 @@ const std::vector<Page> kPages = {
     {"midi.md", "midi: FM driver, timer service, music player", {"lib/midi.h"}},
     {"platform.md",
      "platform: the emulated PC",
-     {"platform/machine.h", "platform/machine_time.h", "platform/host/host.h", "platform/ports.h",
+     {"platform/machine.h", "platform/machine_time.h", "platform/host.h", "platform/ports.h",
       "platform/interrupts.h", "platform/bios.h", "platform/vga.h", "platform/keyboard.h",
       "platform/files.h", "platform/memory.h", "platform/process.h"}},
 };
