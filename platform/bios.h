@@ -4,9 +4,11 @@
 
 namespace pc {
 
-// Video service, interrupt 0x10.
-void bios_set_video_mode(std::uint8_t mode);  // AH = 0: 0x13 (320 x 200 x 256) or 3 (text)
-void bios_display_off(bool off);              // AH = 0x12, BL = 0x36
+// Video service, interrupt 0x10: the mode (AH = 0; 0x13 320 x 200 x 256 or 3 text; the hosts
+// show only mode 0x13), which clears video memory and loads the BIOS's first 32 colours; and the
+// display off or on (AH = 0x12, BL = 0x36), video memory and colours staying writable.
+void bios_set_video_mode(std::uint8_t mode);
+void bios_display_off(bool off);
 
 // Keyboard service, interrupt 0x16, and the keys the BIOS keyboard handler stores (US layout,
 // Shift, Ctrl, Alt, Caps Lock). Num Lock is on at power-on (flag 0x20 of the shift flags at
@@ -34,6 +36,8 @@ inline constexpr std::uint16_t kTicks = 0x6C;     // 32 bits, 18.2 a second sinc
 inline constexpr std::uint16_t kMidnight = 0x70;  // set when the tick count wrapped
 }  // namespace bda
 
+// Reads and writes of the data area (the offset taken modulo 256; 16 and 32 bits
+// little-endian). Interrupts that are due are delivered first, as the handlers write this memory.
 std::uint8_t bda_read8(std::uint16_t offset);
 std::uint16_t bda_read16(std::uint16_t offset);
 std::uint32_t bda_read32(std::uint16_t offset);

@@ -8,6 +8,7 @@
 
 namespace pc {
 
+// The video memory's size: four planes of 64 KiB.
 inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
 // Frames a second: the vertical retrace of modes 3 and 0x13.
 inline constexpr unsigned kFrameHz = 70;

@@ -42,7 +42,8 @@ const std::vector<Page> kPages = {
      "platform: the emulated PC",
      {"platform/machine.h", "platform/machine_time.h", "platform/host.h", "platform/ports.h",
       "platform/interrupts.h", "platform/bios.h", "platform/vga.h", "platform/keyboard.h",
-      "platform/files.h", "platform/memory.h", "platform/process.h"}},
+      "platform/files.h", "platform/memory.h", "platform/process.h", "platform/speaker.h",
+      "platform/fm_synth.h"}},
 };
 
 std::string trim(const std::string& s) {
