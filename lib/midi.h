@@ -123,8 +123,9 @@ void set_voice_volume(std::uint16_t voice, std::uint16_t volume);
 // Bend 0 to 0x3FFF (more is 0x3FFF), 0x2000 in the middle, over the pitch-bend range; melodic
 // voices only.
 void SetVoicePitch(std::uint16_t voice, std::uint16_t bend);
-// A MIDI note (below 12 sounds as 12). Drums: the bass drum takes its pitch from the note, the
-// tom-tom tunes itself and the snare (a fifth higher); the cymbal and hi-hat ignore it.
+// A MIDI note (below 12 sounds as 12). Drums: the bass drum takes its pitch from the note; the
+// tom-tom's note tunes the tom-tom and cymbal, and the snare and hi-hat a fifth higher; the
+// other drums' notes change nothing.
 void note_on(std::uint16_t voice, std::int16_t midiNote);
 void note_off(std::uint16_t voice);
 // One parameter of a slot (0 to 13; 14 to 17 rewrite the global registers only); slots of 18 and
