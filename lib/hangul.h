@@ -104,7 +104,8 @@ void make_str_multi(std::int16_t x, std::int16_t y, const char* string, std::uin
 inline constexpr std::uint8_t kMessageDone = 0;
 inline constexpr std::uint8_t kMessageTooManyLines = 1;  // more than 9
 inline constexpr std::uint8_t kMessageLineTooLong = 2;   // more than 37 bytes
-// The window could not be opened (no memory for what lies under it).
+// The window could not be opened (no memory for what lies under it; a status of this library's
+// own).
 inline constexpr std::uint8_t kMessageNoWindow = 3;
 inline constexpr std::uint16_t kMessageMaxLines = 9;
 inline constexpr unsigned kMessageMaxBytes = 37;

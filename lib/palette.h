@@ -98,7 +98,8 @@ inline constexpr std::uint8_t kPaletteFileDone = 0;
 inline constexpr std::uint8_t kPaletteFileNoFile = 1;
 inline constexpr std::uint8_t kPaletteFileNotOverLab = 2;
 inline constexpr std::uint8_t kPaletteFileNoIndex = 3;
-// load_overlab: no memory for the coded picture; nothing changed.
+// load_overlab: no memory for the coded picture; nothing changed (a status of this library's
+// own).
 inline constexpr std::uint8_t kPaletteFileNoMemory = 4;
 
 // The display's 256 entries (not `_palette`) as a raw 768-byte file; a file that cannot be
