@@ -87,6 +87,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake
 # find the prefix from where they lie, so the installed tree can move.
 file(RELATIVE_PATH TESSERA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TESSERA_PC_TO_PREFIX "${TESSERA_PC_TO_PREFIX}")
 set(TESSERA_PC_FILES tessera tessera-virtual)
 if(TESSERA_WITH_SDL_HOST)
   list(APPEND TESSERA_PC_FILES tessera-sdl)

@@ -22,7 +22,7 @@ namespace t = tessera;
 void hello() {
   t::set_mode(0x13);
   t::dp_palette();
-  t::fix_palette();  // the colours every fade returns to
+  t::fix_palette();   // the colours every fade returns to
   t::all_palette(0);  // black until the fade
   t::read_font(1, 1, "");
   t::init_page(1);  // page 1 keeps the picture, to erase the walker with

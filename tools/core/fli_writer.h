@@ -9,7 +9,7 @@
 namespace tools {
 
 struct FliFrame {
-  std::vector<std::uint8_t> pixels;        // 64000 colour indices, top row first
+  std::vector<std::uint8_t> pixels;         // 64000 colour indices, top row first
   std::array<std::uint8_t, 768> palette{};  // components 0 to 63
 };
 

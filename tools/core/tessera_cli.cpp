@@ -263,8 +263,7 @@ int pack_fli(Context& c, const Options& o) {
     frames.push_back({map_colours(rgba, palette.data(), o.dither), palette});
   }
   if (frames.size() > 65535) return c.fail("pack-fli: more than 65535 frames");
-  const std::vector<std::uint8_t> bytes =
-      fli_file(frames, static_cast<std::uint16_t>(o.speed));
+  const std::vector<std::uint8_t> bytes = fli_file(frames, static_cast<std::uint16_t>(o.speed));
   if (!write_file(o.args[0], bytes, error)) return c.fail(error);
   return 0;
 }
