@@ -57,9 +57,9 @@ install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
 
 # The public headers. platform/devices/ is the machine's own; of the hosts only what a program
 # needs to start one.
-file(GLOB TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/*.h)
+file(GLOB TESSERA_LIB_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
 list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h)
-file(GLOB TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/*.h)
+file(GLOB TESSERA_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
 install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)
 install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
         COMPONENT tessera)
@@ -83,7 +83,8 @@ install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake
         DESTINATION ${TESSERA_CMAKE_DIR} COMPONENT tessera)
 
 # pkg-config: tessera (the library on the machine) and one file for each host, which a program
-# needs to run at all. The archives are static, so their dependencies are public ones. The files
+# needs to run at all. The archives are static, so their dependencies are public ones. The headers
+# need C++20, which the Cflags leave to the program (-std=c++20 or later). The files
 # find the prefix from where they lie, so the installed tree can move.
 file(RELATIVE_PATH TESSERA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
@@ -95,7 +96,7 @@ endif()
 foreach(pc ${TESSERA_PC_FILES})
   set(TESSERA_PC_NAME ${pc})
   if(pc STREQUAL "tessera")
-    set(TESSERA_PC_DESCRIPTION "VGA game library on an emulated PC")
+    set(TESSERA_PC_DESCRIPTION "VGA game library on an emulated PC (C++20)")
     set(TESSERA_PC_REQUIRES "")
     set(TESSERA_PC_LIBS "-ltessera -ltessera_platform")
   elseif(pc STREQUAL "tessera-virtual")
