@@ -55,18 +55,23 @@ install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tessera
   INCLUDES DESTINATION ${TESSERA_INCLUDE_DIR})
 
-# The public headers. platform/devices/ is the machine's own; of the hosts only what a program
-# needs to start one.
+# The public headers: the library's modules and the machine's top-level headers, without the
+# library's internals and the machine's state (which holds its devices, platform/devices/, the
+# machine's own). Of the hosts, only what a program needs to start one.
 file(GLOB TESSERA_LIB_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
-list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h)
+list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h
+     ${PROJECT_SOURCE_DIR}/lib/forbidden_calls.h)
 file(GLOB TESSERA_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
+list(REMOVE_ITEM TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/machine_state.h)
 install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)
 install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
         COMPONENT tessera)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
         DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
+  # The window host's header declares its class, with the sound ring it holds.
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
+                ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
 endif()
 
