@@ -31,11 +31,7 @@ set_target_properties(tessera_package_lib PROPERTIES
   OUTPUT_NAME tessera EXPORT_NAME tessera LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_lib PUBLIC tessera_package_platform)
 
-if(TARGET platform_virtual)
-  add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:platform_virtual>)
-else()
-  add_library(tessera_package_virtual STATIC ${PROJECT_SOURCE_DIR}/tests/support/empty.cpp)
-endif()
+add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:platform_virtual>)
 set_target_properties(tessera_package_virtual PROPERTIES
   OUTPUT_NAME tessera_virtual_host EXPORT_NAME virtual_host LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_virtual PUBLIC tessera_package_platform PNG::PNG)
