@@ -70,10 +70,12 @@ TEST_F(FliWriterTest, FramesPlayBackAsGivenWithTheirPalettes) {
   shapes.pixels.resize(64000);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
-      // Long runs, literal stretches, runs of one and two colours, and rows that end in them.
+      // A run longer than a packet holds, literal stretches, pairs, and a row that ends in a
+      // short literal after a run.
       shapes.pixels[y * 320 + x] = static_cast<std::uint8_t>(x < 200   ? y
                                                              : x < 260 ? x * 7
-                                                             : x < 318 ? (x / 2) % 2
+                                                             : x < 310 ? (x / 2) % 2
+                                                             : x < 318 ? 99
                                                                        : x + y % 3);
   for (int i = 0; i < 768; ++i) {
     noise.palette[i] = shapes.palette[i] = static_cast<std::uint8_t>(i % 64);
