@@ -13,6 +13,7 @@
 #include "lib/palette.h"
 #include "platform/host/virtual/runner.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 #ifdef EXAMPLE_WINDOW
 #include "platform/host/sdl/sdl_host.h"
 #endif
@@ -20,21 +21,24 @@
 namespace t = tessera;
 
 void hello() {
+  std::uint8_t* steps[2] = {};  // the boy's two frames
+  if (t::read_font(1, 1, "") != t::kFontDone ||
+      t::load_image_file("ch.img", &steps[0], 0) != t::kImageLoaded ||
+      t::load_image_file("ch.img", &steps[1], 1) != t::kImageLoaded) {
+    pc::write_stdout("hello: my files are not here; run me in build/examples\n");
+    pc::exit_process(1);
+  }
   t::set_mode(0x13);
   t::dp_palette();
   t::fix_palette();   // the colours every fade returns to
   t::all_palette(0);  // black until the fade
-  t::read_font(1, 1, "");
-  t::init_page(1);  // page 1 keeps the picture, to erase the walker with
+  t::init_page(1);    // page 1 keeps the picture, to erase the walker with
   t::_page_number = 1;
   t::load_picture("gamback.gpg", 0);
   t::_page_number = 0;
   t::copy_page(1, 0);
   t::fade_in(0, 32, 10);
 
-  std::uint8_t* steps[2] = {};
-  t::load_image_file("ch.img", &steps[0], 0);
-  t::load_image_file("ch.img", &steps[1], 1);
   for (std::int16_t x = -28, n = 0; x <= 240; x += 4, ++n) {
     t::copy_page_cut(1, 0, x - 4, 120, x + 27, 181);
     t::char_put_clip(x, 120, steps[n % 2]);

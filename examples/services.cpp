@@ -21,10 +21,13 @@
 namespace t = tessera;
 
 void services() {
+  if (t::read_font(1, 1, "") != t::kFontDone) {
+    pc::write_stdout("services: my files are not here; run me in build/examples\n");
+    pc::exit_process(1);
+  }
   t::set_mode(0x13);
   t::dp_palette();
   t::fix_palette();
-  t::read_font(1, 1, "");
   t::init_midi();
   t::play_midi("tune.mdi");
 

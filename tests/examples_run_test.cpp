@@ -25,12 +25,12 @@ struct Played {
   std::string out, err;
 };
 
-// Runs an example in its directory with a script; shots go to dir.
+// Runs an example in its directory (or in data) with a script; shots go to dir.
 Played play(const scratch::Dir& dir, const std::string& example, const std::string& script,
-            const std::string& more = "") {
+            const std::string& more = "", const fs::path& data = kExamples) {
   std::ofstream(dir / "script") << script;
   const int status =
-      scratch::run((kExamples / example).string() + " --data " + kExamples.string() + " --script " +
+      scratch::run((kExamples / example).string() + " --data " + data.string() + " --script " +
                        (dir / "script").string() + " --shots " + dir.string() + " " + more,
                    dir / "out", dir / "err");
   return {status, scratch::read(dir / "out"), scratch::read(dir / "err")};
@@ -175,6 +175,16 @@ TEST(Examples, ServicesCyclesScrollsAsksAndPlaysTheAnimationWithMusic) {
   }
   EXPECT_GE(keyed[0], 3);
   EXPECT_GE(keyed[1], 3);
+}
+
+TEST(Examples, WithoutTheirFilesTheySaySoAndFail) {
+  for (const char* example : {"hello", "services"}) {
+    scratch::Dir dir(example);
+    const Played run = play(dir, example, "key Enter\n", "", dir.path());
+    EXPECT_EQ(run.status, 1) << example << run.err;
+    EXPECT_EQ(run.out,
+              std::string(example) + ": my files are not here; run me in build/examples\n");
+  }
 }
 
 }  // namespace
