@@ -187,4 +187,14 @@ TEST(Examples, WithoutTheirFilesTheySaySoAndFail) {
   }
 }
 
+// The runner speaks with the program's name, not the game's.
+TEST(Examples, TheRunnerNamesTheExampleInItsHelpAndMessages) {
+  scratch::Dir dir("help");
+  const fs::path hello = kExamples / "hello";
+  EXPECT_EQ(scratch::run(hello.string() + " --help", dir / "out", dir / "err"), 0);
+  EXPECT_EQ(scratch::read(dir / "out").rfind("usage: hello [--data DIR]", 0), 0u);
+  EXPECT_EQ(scratch::run(hello.string() + " --bogus", dir / "out", dir / "err"), 2);
+  EXPECT_EQ(scratch::read(dir / "err"), "hello: unknown option --bogus (see --help)\n");
+}
+
 }  // namespace
