@@ -34,11 +34,14 @@ void services() {
   for (int i = 0; i < 16; ++i) t::bar(i * 20, 0, i * 20 + 19, 39, 32 + i);
   t::set_cycle(32, 47, 1);  // one step every second tick
 
-  // Four columns turned a quarter to the left; four rows scrolled up by one, the last cleared.
+  // Four columns turn a quarter to the left; four rows scroll up by one, the last cleared.
   for (int i = 0; i < 4; ++i) t::bar(16 + i * 16, 56, 31 + i * 16, 119, 1 + i);
-  t::rotate(16, 56, 79, 119, 'l', 16);
   for (int i = 0; i < 4; ++i) t::bar(240, 56 + i * 16, 303, 71 + i * 16, 9 + i);
-  t::scroll_clear(240, 56, 303, 119, 'u', 16);
+  for (int step = 0; step < 16; ++step) {
+    t::rotate(16, 56, 79, 119, 'l', 1);
+    t::scroll_clear(240, 56, 303, 119, 'u', 1);
+    t::delay_program(20);
+  }
   t::delay_program(500);
 
   const char* lines[] = {JOHAB("팔레트가 돌고, 음악이 흐릅니다."), JOHAB("아무 키나 누르세요.")};

@@ -121,7 +121,7 @@ int rotation(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
 TEST(Examples, ServicesCyclesScrollsAsksAndPlaysTheAnimationWithMusic) {
   scratch::Dir dir("services");
   const Played run = play(dir, "services",
-                          "at 200 shot early\nshot message\nkey Enter\nshot input\n"
+                          "at 700 shot early\nshot message\nkey Enter\nshot input\n"
                           "key t\nkey e\nkey s\nkey s\nkey a\nkey Enter\nshot road\nkey Esc\n",
                           "--trace " + (dir / "trace").string());
   ASSERT_EQ(run.status, 0) << run.err;
