@@ -16,22 +16,29 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Files that name installed paths are written when installing, under the prefix given then (it
-# may differ from the one configured), into the build tree, and installed from there like every
-# other file, so that DESTDIR and the install manifest treat them alike. In them @RC_EXEC@ is the
-# window game's launcher, @RC_INSTALLED_DATA@ the data's directory.
-function(rc_install_configured source made destination)
+# may differ from the one configured), and installed by file(INSTALL) as cmake installs every
+# other file, so that DESTDIR and the install manifest treat them alike. Each install writes its
+# own copy, so that installs may run side by side. In them @RC_EXEC@ is the window game's
+# launcher, @RC_INSTALLED_DATA@ the data's directory.
+function(rc_install_configured source destination)
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
   install(CODE "
     set(RC_EXEC \"${CMAKE_INSTALL_BINDIR}/riddle-castle\")
     set(RC_INSTALLED_DATA \"${RC_INSTALL_DATA}\")
-    foreach(path RC_EXEC RC_INSTALLED_DATA)
+    set(RC_DESTINATION \"${destination}\")
+    foreach(path RC_EXEC RC_INSTALLED_DATA RC_DESTINATION)
       if(NOT IS_ABSOLUTE \"\${\${path}}\")
         set(\${path} \"\${CMAKE_INSTALL_PREFIX}/\${\${path}}\")
       endif()
     endforeach()
     set(PROJECT_VERSION ${PROJECT_VERSION})
-    configure_file(\"${source}\" \"${made}\" @ONLY)
+    string(RANDOM LENGTH 16 RC_INSTALL_ID)
+    set(RC_MADE \"${PROJECT_BINARY_DIR}/dist/install-\${RC_INSTALL_ID}/${name}\")
+    configure_file(\"${source}\" \"\${RC_MADE}\" @ONLY)
+    file(INSTALL DESTINATION \"\${RC_DESTINATION}\" TYPE FILE FILES \"\${RC_MADE}\")
+    file(REMOVE_RECURSE \"${PROJECT_BINARY_DIR}/dist/install-\${RC_INSTALL_ID}\")
   ")
-  install(FILES ${made} DESTINATION ${destination})
 endfunction()
 
 set(RC_MAN_PAGES riddle-castle-headless.6 tessera.1 render-mdi.1 riddle-castle-fli.1)
@@ -40,8 +47,7 @@ if(TARGET riddle-castle)
 endif()
 foreach(page ${RC_MAN_PAGES})
   string(REGEX MATCH "[0-9]$" section ${page})
-  rc_install_configured(${RC_DIST}/man/${page} ${PROJECT_BINARY_DIR}/dist/man/${page}
-                        ${CMAKE_INSTALL_MANDIR}/man${section})
+  rc_install_configured(${RC_DIST}/man/${page} ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
 if(NOT TARGET riddle-castle)
@@ -65,9 +71,7 @@ foreach(size ${RC_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-rc_install_configured(${RC_DIST}/riddle-castle.desktop.in
-                      ${PROJECT_BINARY_DIR}/dist/riddle-castle.desktop
-                      ${CMAKE_INSTALL_DATADIR}/applications)
+rc_install_configured(${RC_DIST}/riddle-castle.desktop.in ${CMAKE_INSTALL_DATADIR}/applications)
 
 # AppStream: software centres find the game by this id, named in reverse DNS order.
 set(RC_APP_ID org.riddlecastle.RiddleCastle)
