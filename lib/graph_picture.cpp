@@ -173,13 +173,12 @@ void show_palette(int handle) {
 std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
   constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
   // A run is written with three words whatever its length (no branch on it), up to 46 pixels
-  // past its end. The groups after it write those pixels again: 95 more bytes of data describe
-  // at least 47 pixels, or reach the page's end.
+  // past its end. The groups after it write those pixels again: a run takes 2 bytes, and the
+  // 128 bytes of data left after it describe at least 64 pixels, or reach the page's end.
   constexpr std::size_t kRunWords = 3;
-  constexpr std::size_t kAfter = 2 * kRunWords * kLanes - 1;
   std::size_t in = 0, out = 0;
   // While a whole group of any kind fits in both the data and the page, nothing is cut.
-  while (length - in >= kLongestGroup + kAfter && kPagePixels - out >= kLongestGroup) {
+  while (length - in >= kLongestGroup && kPagePixels - out >= kLongestGroup) {
     const std::uint8_t control = data[in];
     if (control > 0x80) {
       const Lanes v = Lanes{} + data[in + 1];
