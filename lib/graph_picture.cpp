@@ -172,27 +172,34 @@ void show_palette(int handle) {
 
 std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
   constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
-  // A run is written with three words whatever its length (no branch on it), up to 46 pixels
-  // past its end. The groups after it write those pixels again: a run takes 2 bytes, and the
-  // 128 bytes of data left after it describe at least 64 pixels, or reach the page's end.
-  constexpr std::size_t kRunWords = 3;
+  // Groups are written with three words whatever their length (no branch on it): up to 47
+  // pixels past their end, which the groups after them write again, and a stretch reads up to
+  // 47 bytes past its own, which the stream holds. While the data holds 95 bytes past a whole
+  // group, those describe at least 47 pixels, or reach the page's end. While 3202 pixels are
+  // left, at least 25 groups (50 bytes) follow a group in a stream that describes the page,
+  // however long the data is said to be.
+  constexpr std::size_t kWords = 3;
+  constexpr std::size_t kReach = kWords * kLanes;
+  constexpr std::size_t kDataAfter = 2 * kReach - 1;
+  constexpr std::size_t kPixelsAfter = kLongestGroup + 24 * kMaxRun + 2;
   std::size_t in = 0, out = 0;
-  // While a whole group of any kind fits in both the data and the page, nothing is cut.
-  while (length - in >= kLongestGroup && kPagePixels - out >= kLongestGroup) {
+  while (length - in >= kLongestGroup + kDataAfter && kPagePixels - out >= kPixelsAfter) {
     const std::uint8_t control = data[in];
+    std::uint8_t* dst = pixels + out;
     if (control > 0x80) {
+      const std::size_t n = 257u - control;
       const Lanes v = Lanes{} + data[in + 1];
-      std::uint8_t* dst = pixels + out;
-      for (std::size_t i = 0; i < kRunWords * kLanes; i += kLanes) std::memcpy(dst + i, &v, kLanes);
-      for (std::size_t i = kRunWords * kLanes; i < 257u - control; i += kLanes) {
-        std::memcpy(dst + i, &v, kLanes);
-      }
-      out += 257u - control;
+      for (std::size_t i = 0; i < kReach; i += kLanes) std::memcpy(dst + i, &v, kLanes);
+      for (std::size_t i = kReach; i < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
+      out += n;
       in += 2;
     } else {
-      copy(pixels + out, data + in + 1, control + 1u);
-      out += control + 1u;
-      in += control + 2u;
+      const std::size_t n = control + 1u;
+      const std::uint8_t* src = data + in + 1;
+      for (std::size_t i = 0; i < kReach; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
+      for (std::size_t i = kReach; i < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
+      out += n;
+      in += n + 1;
     }
   }
   while (out < kPagePixels && in < length) {
