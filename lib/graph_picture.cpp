@@ -115,21 +115,24 @@ int first_nonzero_byte(std::uint64_t w) {
 std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(kMaxRun, kPagePixels - p);
   const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
-  // Counted from pixel p itself, so that a run of 128 takes whole words.
+  // Counted from pixel p itself, so that a run of 128 takes whole words. Most runs end within
+  // their first word.
   std::size_t n = 0;
-  // Long runs of the sky and the ground: 64 pixels a test against the first 16, once these are
-  // seen to be equal (comparing them with their successors needs no broadcast of the value).
-  if (limit >= 64) {
-    const Lanes first = load16(pixels + p);
-    if (zero(first ^ load16(pixels + p + 1))) {
-      while (n + 64 <= limit) {
-        const std::uint8_t* q = pixels + p + n;
-        if (!zero((load16(q) ^ first) | (load16(q + 16) ^ first) | (load16(q + 32) ^ first) |
-                  (load16(q + 48) ^ first))) {
-          break;
-        }
-        n += 64;
+  if (limit >= 8) {
+    const int k = first_nonzero_byte(load8(pixels + p) ^ same);
+    if (k < 8) return static_cast<std::size_t>(k);
+  }
+  // Long runs of the sky and the ground: 64 pixels a test, from p again so that a run of 128
+  // takes two.
+  if (n + 64 <= limit) {
+    const Lanes value = Lanes{} + pixels[p];
+    while (n + 64 <= limit) {
+      const std::uint8_t* q = pixels + p + n;
+      if (!zero((load16(q) ^ value) | (load16(q + 16) ^ value) | (load16(q + 32) ^ value) |
+                (load16(q + 48) ^ value))) {
+        break;
       }
+      n += 64;
     }
   }
   while (n + 8 <= limit) {
