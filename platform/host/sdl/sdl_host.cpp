@@ -359,7 +359,7 @@ void SdlHost::exit(int status) {
   throw ProcessExit{status};
 }
 
-int run_sdl(void (*entry)()) {
+int run_sdl(std::function<void()> entry) {
   SdlHost host;
   std::string error;
   if (!host.open(error)) {

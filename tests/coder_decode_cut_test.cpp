@@ -2,11 +2,11 @@
 // and not one pixel past them, however the runs before the cut were written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "lib/graph.h"
-#include "lib/page.h"
+#include "lib/coder.h"
 
 namespace {
 
