@@ -102,11 +102,13 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(kMaxRun, kPagePixels - p);
   const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
   // Counted from pixel p itself, so that a run of 128 takes whole words. Most runs end within
-  // their first word.
+  // their first two words.
   std::size_t n = 0;
-  if (limit >= 8) {
+  if (limit >= 16) {
     const int k = first_nonzero_byte(load8(pixels + p) ^ same);
     if (k < 8) return static_cast<std::size_t>(k);
+    const int k2 = first_nonzero_byte(load8(pixels + p + 8) ^ same);
+    if (k2 < 8) return static_cast<std::size_t>(8 + k2);
   }
   // Long runs of the sky and the ground: 64 pixels a test, from p again so that a run of 128
   // takes two.
@@ -120,6 +122,7 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
       }
       n += 64;
     }
+    n = n > 16 ? n : 16;  // the first two words are equal
   }
   while (n + 8 <= limit) {
     const int k = first_nonzero_byte(load8(pixels + p + n) ^ same);
