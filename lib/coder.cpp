@@ -138,6 +138,14 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
 std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(p + kMaxRun, kPagePixels);
   std::size_t q = p + 1;
+  // The dithered stretches: 16 pixels a test while none equals its successor.
+  while (q + 16 <= limit && q + 17 <= kPagePixels) {
+    const std::uint64_t a = load8(pixels + q) ^ load8(pixels + q + 1);
+    const std::uint64_t b = load8(pixels + q + 8) ^ load8(pixels + q + 9);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    if ((((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kHighs) break;
+    q += 16;
+  }
   while (q < limit && q + 9 <= kPagePixels) {
     const int k = first_zero_byte(load8(pixels + q) ^ load8(pixels + q + 1));
     q += k;
