@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,9 @@
 
 #include "platform/fm_synth.h"
 #include "platform/host/sdl/key_map.h"
+#include "platform/host/sdl/screenshot.h"
+#include "platform/host/sdl/window_options.h"
+#include "platform/host/sdl/window_renderer.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/vga.h"
@@ -103,16 +107,37 @@ bool SdlHost::open(std::string& error) {
     return false;
   }
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The largest whole multiple of 320 x 240 that leaves a margin of the desktop free.
+  kept_ = load_window_state(options_.state_path);
+  state_ = kept_;
+  state_.full_screen = options_.full_screen.value_or(kept_.full_screen);
+  state_.integer_scale = options_.integer_scale.value_or(kept_.integer_scale);
   SDL_Rect usable{0, 0, 1280, 1024};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                             240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr && window_ != nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (options_.scale > 0) {
+    state_.width = 320 * options_.scale;
+    state_.height = 240 * options_.scale;
+  } else if (state_.width == 0) {
+    // The largest whole multiple of 320 x 240 that leaves a margin of the desktop free.
+    const int scale = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
+    state_.width = 320 * scale;
+    state_.height = 240 * scale;
   }
+  // A kept position only while it still shows the window's middle on some display.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (state_.x && state_.y) {
+    const SDL_Point middle{*state_.x + state_.width / 2, *state_.y + state_.height / 2};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
+        x = *state_.x;
+        y = *state_.y;
+      }
+    }
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (state_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, x, y, state_.width, state_.height, flags);
+  if (window_ != nullptr) renderer_ = create_window_renderer(window_);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kWidth, kHeight);
@@ -122,11 +147,15 @@ bool SdlHost::open(std::string& error) {
     close();
     return false;
   }
+  full_screen_ = state_.full_screen;
+  if (full_screen_) SDL_ShowCursor(SDL_DISABLE);  // the game has no use for it
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // Keys are read as keys: no input method between them and the keyboard.
   SDL_StopTextInput();
   draw();
+
+  keep_windowed_geometry();
 
   if (!options_.audio) return true;
   SDL_AudioSpec want{}, have{};
@@ -145,8 +174,8 @@ bool SdlHost::open(std::string& error) {
     }
   }
   if (device_ == 0) {
-    std::fprintf(stderr, "riddle-castle: no sound device (%s); playing without sound\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "%s: no sound device (%s); playing without sound\n",
+                 options_.program.c_str(), SDL_GetError());
     return true;
   }
   const std::size_t latency = std::min<std::size_t>(have.samples + kMargin, kRingCapacity / 2);
@@ -156,7 +185,32 @@ bool SdlHost::open(std::string& error) {
   return true;
 }
 
+WindowState SdlHost::window_state() const {
+  WindowState s = state_;
+  s.full_screen = full_screen_;
+  return s;
+}
+
+void SdlHost::keep_windowed_geometry() {
+  if (window_ == nullptr || full_screen_) return;
+  int x = 0, y = 0;
+  SDL_GetWindowSize(window_, &state_.width, &state_.height);
+  SDL_GetWindowPosition(window_, &x, &y);
+  // The desktop places a new window's frame where asked, and reports where its inside is.
+  int top = 0, left = 0;
+  SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+  state_.x = x - left;
+  state_.y = y - top;
+}
+
 void SdlHost::close() {
+  if (window_ != nullptr) {
+    keep_windowed_geometry();
+    // Written only when the player changed something, and never a reason to fail.
+    const WindowState now = window_state();
+    if (now != kept_) save_window_state(options_.state_path, now);
+    kept_ = now;
+  }
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // the callback is done with the ring
   device_ = 0;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -238,6 +292,10 @@ bool SdlHost::pump(Machine& machine) {
         keyed |= key_event(machine, event.key);
         break;
       case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          keep_windowed_geometry();
+        }
         redraw_ = true;
         break;
       default:
@@ -247,25 +305,52 @@ bool SdlHost::pump(Machine& machine) {
   return keyed;
 }
 
+bool SdlHost::host_key(const Machine& machine, const SDL_KeyboardEvent& event) {
+  const SDL_Scancode code = event.keysym.scancode;
+  if (code < 0 || std::size_t(code) >= held_by_host_.size()) return false;
+  if (event.type == SDL_KEYUP) {
+    const bool held = held_by_host_[code];
+    held_by_host_[code] = false;
+    return held;
+  }
+  if (held_by_host_[code]) return true;  // the desktop's repeat of a host key
+  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  if (enter && (event.keysym.mod & KMOD_ALT)) {
+    set_full_screen(!full_screen_);
+  } else if (code == SDL_SCANCODE_F12 && (event.keysym.mod & KMOD_CTRL)) {
+    screenshot(machine);  // where DOS programs never look
+  } else {
+    return false;
+  }
+  held_by_host_[code] = true;
+  return true;
+}
+
+void SdlHost::set_full_screen(bool on) {
+  keep_windowed_geometry();
+  full_screen_ = on;
+  SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);  // the game has no use for it
+  redraw_ = true;
+}
+
+void SdlHost::screenshot(const Machine& machine) {
+  std::vector<std::uint8_t> rgb(kScreenBytes * 3);
+  machine.render_rgb(rgb.data());
+  const std::string directory = pictures_directory();
+  const std::string path = save_screenshot(directory, rgb.data(), kWidth, kHeight);
+  if (path.empty()) {
+    std::fprintf(stderr, "%s: cannot save a screenshot in %s\n", options_.program.c_str(),
+                 directory.c_str());
+  } else {
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", options_.program.c_str(), path.c_str());
+  }
+}
+
 bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
+  if (host_key(machine, event)) return false;
   const SDL_Scancode code = event.keysym.scancode;
   const bool down = event.type == SDL_KEYDOWN;
-  if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) {
-    if (down && (event.keysym.mod & KMOD_ALT)) {
-      if (!event.repeat) {
-        full_screen_ = !full_screen_;
-        SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);  // the game has no use for it
-        redraw_ = true;
-      }
-      swallowed_enter_ = true;
-      return false;
-    }
-    if (!down && swallowed_enter_) {
-      swallowed_enter_ = false;
-      return false;
-    }
-  }
   Key key;
   if (!key_for_scancode(code, key)) return false;
   if (code == SDL_SCANCODE_CAPSLOCK) {
@@ -331,13 +416,7 @@ void SdlHost::draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (!shown_blank_) {
-    // 320 x 200 shown at 4:3, as the monitor stretched it, in the largest such box that fits.
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-      h = height;
-      w = height * 4 / 3;
-    }
-    const SDL_Rect box{(width - w) / 2, (height - h) / 2, w, h};
+    const SDL_Rect box = picture_box(width, height, state_.integer_scale);
     SDL_RenderCopy(renderer_, texture_, nullptr, &box);
   }
   SDL_RenderPresent(renderer_);
@@ -360,12 +439,25 @@ void SdlHost::exit(int status) {
   throw ProcessExit{status};
 }
 
-int run_sdl(void (*entry)()) {
-  SdlHost host;
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
+  WindowOptions window;
+  if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
+  const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
+  if (!window.data.empty() && chdir(window.data.c_str()) != 0) {
+    std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", program.c_str(),
+                 window.data.c_str(), std::strerror(errno));
+    return 2;
+  }
+  SdlHost host(SdlHost::Options{.audio = !window.mute,
+                                .full_screen = window.full_screen,
+                                .scale = window.scale,
+                                .integer_scale = window.integer_scale,
+                                .state_path = window_state_path(),
+                                .program = program});
   std::string error;
   if (!host.open(error)) {
-    std::fprintf(stderr, "riddle-castle: %s; riddle-castle-headless plays the game without one\n",
-                 error.c_str());
+    std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
+                 program.c_str(), error.c_str());
     return 2;
   }
   int status = 0;
@@ -381,9 +473,9 @@ int run_sdl(void (*entry)()) {
   if (std::getenv("RIDDLE_CASTLE_STATS") != nullptr) {
     const AudioRing* ring = host.ring();
     std::fprintf(stderr,
-                 "riddle-castle: %llu frames presented; audio: %llu underruns, %llu samples "
+                 "%s: %llu frames presented; audio: %llu underruns, %llu samples "
                  "skipped, %llu lost\n",
-                 (unsigned long long)host.frames_presented(),
+                 program.c_str(), (unsigned long long)host.frames_presented(),
                  (unsigned long long)(ring ? ring->underruns() : 0),
                  (unsigned long long)(ring ? ring->skipped() : 0),
                  (unsigned long long)(ring ? ring->lost() : 0));

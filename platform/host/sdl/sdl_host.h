@@ -1,14 +1,18 @@
 #pragma once
 // The real-time host: machine time follows the wall clock, the screen is a window, the keys come
 // from the desktop and the sound goes to its sound device.
+#include <bitset>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio_ring.h"
+#include "platform/host/sdl/window_state.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,14 +22,20 @@ struct SDL_KeyboardEvent;
 
 namespace pc {
 
-// Plays entry in a window with sound; returns the exit status: the program's, or 2 when there is
-// no display to open a window on.
-int run_sdl(void (*entry)());
+// Plays entry in a window with sound under the window options of argv (see window_options.h);
+// returns the exit status: the program's, 0 after --help or --version, 2 for a bad option or when
+// there is no display to open a window on.
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry);
 
 class SdlHost : public Host {
  public:
   struct Options {
-    bool audio = true;  // try to open a sound device
+    bool audio = true;                               // try to open a sound device
+    std::optional<bool> full_screen = std::nullopt;  // else as kept
+    int scale = 0;  // the window 320 x 240 times this; 0: as kept, or fitted
+    std::optional<bool> integer_scale = std::nullopt;
+    std::string state_path = {};  // where the window's state is kept between runs; empty: nowhere
+    std::string program = "riddle-castle";  // for its notes on standard error
   };
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
@@ -47,6 +57,9 @@ class SdlHost : public Host {
   std::uint64_t frames_presented() const { return frames_; }
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
+  bool integer_scale() const { return state_.integer_scale; }
+  // The window as it would be kept now.
+  WindowState window_state() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -60,6 +73,11 @@ class SdlHost : public Host {
   // Hands the desktop's events to the machine; true when a key went to it.
   bool pump(Machine& machine);
   bool key_event(Machine& machine, const SDL_KeyboardEvent& event);
+  // A key the host keeps for itself (Alt+Enter, Ctrl+F12); true when it was one.
+  bool host_key(const Machine& machine, const SDL_KeyboardEvent& event);
+  void set_full_screen(bool on);
+  void keep_windowed_geometry();
+  void screenshot(const Machine& machine);
   void present(const Machine& machine, bool force);
   void draw();
   void close();
@@ -76,9 +94,11 @@ class SdlHost : public Host {
   Clock::time_point next_frame_;
   bool redraw_ = true;  // the window needs the picture again
   bool full_screen_ = false;
-  bool swallowed_enter_ = false;  // Alt+Enter's Enter stays with the host
-  bool caps_ = false;             // the machine's Caps Lock, as toggled from here
+  std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
+  bool caps_ = false;              // the machine's Caps Lock, as toggled from here
   std::uint64_t frames_ = 0;
+  WindowState kept_;   // as read at the start
+  WindowState state_;  // as it is: the windowed geometry while in full screen
 
   // What the window shows: the visible bytes, the DAC, whether it shows anything.
   std::vector<std::uint8_t> shown_;

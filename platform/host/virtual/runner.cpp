@@ -17,6 +17,7 @@
 #include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "riddle_castle_version.h"
 
 namespace pc {
 
@@ -40,7 +41,8 @@ constexpr const char* kUsage =
     "  --wav FILE       speaker and FM output as a 16-bit mono WAV\n"
     "  --trace FILE     timed hardware events, microseconds of game time first\n"
     "  --no-fm          a PC without an FM card\n"
-    "  --limit SECONDS  stop after that much game time, exit status 124\n";
+    "  --limit SECONDS  stop after that much game time, exit status 124\n"
+    "  --help, --version\n";
 
 struct LimitReached {};
 
@@ -93,6 +95,10 @@ int parse_options(int argc, const char* const* argv, Options& o) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return -1;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s\n", kProgram, RIDDLE_CASTLE_VERSION);
       return -1;
     }
     if (arg == "--no-fm") {
