@@ -14,6 +14,7 @@
 #include "platform/fm_synth.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/screenshot.h"
+#include "platform/host/sdl/session_record.h"
 #include "platform/host/sdl/window_options.h"
 #include "platform/host/sdl/window_renderer.h"
 #include "platform/machine.h"
@@ -69,6 +70,11 @@ class QuietStderr {
 bool has_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
+}
+
+void close_program() {
+  std::fflush(stdout);
+  throw ProcessExit{0};
 }
 
 void play_ring(void* ring, Uint8* stream, int bytes) {
@@ -263,9 +269,12 @@ void SdlHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
     // The desktop's events are read once a frame: a key reaches the BIOS before the next
     // picture, and the wake-ups in between cost no trips to the display server.
     const bool frame = now >= next_frame_;
-    const bool keyed = frame && pump(machine);
-    // Key bytes from the pump are due at once and reach the BIOS here.
-    machine.advance_to(std::min(until, std::max(machine.now(), machine_time_at(now))));
+    // The machine catches up with the wall clock; the keys read meanwhile reach the keyboard
+    // controller at the time it catches up to, a whole microsecond that a record names exactly.
+    const MachineTime target =
+        std::min(until, whole_microsecond_at(std::max(machine.now(), machine_time_at(now))));
+    const bool keyed = frame && pump(machine, whole_microsecond_at(target));
+    machine.advance_to(target);
     if (ring_) machine.sync_audio();
     if (frame) {
       present(machine, redraw_);
@@ -279,17 +288,22 @@ void SdlHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
   }
 }
 
-bool SdlHost::pump(Machine& machine) {
+bool SdlHost::pump(Machine& machine, MachineTime at) {
   bool keyed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
-        std::fflush(stdout);
-        throw ProcessExit{0};
+        // The program ends when the machine gets there, as a replay of the record ends it.
+        if (!closing_) {
+          closing_ = true;
+          if (record_ != nullptr) record_->close_window(at);
+          machine.schedule(at, close_program);
+        }
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        keyed |= key_event(machine, event.key);
+        keyed |= key_event(machine, event.key, at);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_MOVED ||
@@ -347,8 +361,18 @@ void SdlHost::screenshot(const Machine& machine) {
   }
 }
 
-bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
+void SdlHost::send_key(Machine& machine, Key key, bool down, MachineTime at) {
+  if (down) {
+    machine.key_down(key, at);
+  } else {
+    machine.key_up(key, at);
+  }
+  if (record_ != nullptr) record_->key(at, key, down);
+}
+
+bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at) {
   if (host_key(machine, event)) return false;
+  if (replaying_) return false;  // the keys come from the record
   const SDL_Scancode code = event.keysym.scancode;
   const bool down = event.type == SDL_KEYDOWN;
   Key key;
@@ -360,16 +384,13 @@ bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
     // The desktop's Caps Lock may have changed while another window had the keyboard.
     const bool caps = (event.keysym.mod & KMOD_CAPS) != 0;
     if (caps != caps_) {
-      machine.type(Key{0x3A});
+      send_key(machine, Key{0x3A}, true, at);
+      send_key(machine, Key{0x3A}, false, at);
       caps_ = caps;
     }
   }
   // The desktop's own key repeat arrives as further presses: the keyboard's typematic bytes.
-  if (down) {
-    machine.key_down(key);
-  } else {
-    machine.key_up(key);
-  }
+  send_key(machine, key, down, at);
   return true;
 }
 
@@ -454,6 +475,15 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
                                 .integer_scale = window.integer_scale,
                                 .state_path = window_state_path(),
                                 .program = program});
+  SessionRecord record;
+  if (!window.record.empty()) {
+    if (!record.open(window.record)) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    host.record_to(&record);
+  }
   std::string error;
   if (!host.open(error)) {
     std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
@@ -470,6 +500,10 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
     }
   }
   std::fflush(stdout);
+  if (!record.finish()) {
+    std::fprintf(stderr, "%s: the record %s is incomplete\n", program.c_str(),
+                 window.record.c_str());
+  }
   if (std::getenv("RIDDLE_CASTLE_STATS") != nullptr) {
     const AudioRing* ring = host.ring();
     std::fprintf(stderr,

@@ -12,6 +12,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio_ring.h"
+#include "platform/host/sdl/session_record.h"
 #include "platform/host/sdl/window_state.h"
 
 struct SDL_Window;
@@ -54,6 +55,9 @@ class SdlHost : public Host {
   void stdout_text(const char* text) override;
   [[noreturn]] void exit(int status) override;
 
+  // Every key the machine gets, and the window's closing, go into the record too.
+  void record_to(SessionRecord* record) { record_ = record; }
+
   std::uint64_t frames_presented() const { return frames_; }
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
@@ -71,8 +75,10 @@ class SdlHost : public Host {
   MachineTime machine_time_at(Clock::time_point t) const;
   Clock::time_point wall_time_of(MachineTime t) const;
   // Hands the desktop's events to the machine; true when a key went to it.
-  bool pump(Machine& machine);
-  bool key_event(Machine& machine, const SDL_KeyboardEvent& event);
+  // Events read now reach the machine at `at`.
+  bool pump(Machine& machine, MachineTime at);
+  bool key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at);
+  void send_key(Machine& machine, Key key, bool down, MachineTime at);
   // A key the host keeps for itself (Alt+Enter, Ctrl+F12); true when it was one.
   bool host_key(const Machine& machine, const SDL_KeyboardEvent& event);
   void set_full_screen(bool on);
@@ -97,6 +103,9 @@ class SdlHost : public Host {
   std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
   bool caps_ = false;              // the machine's Caps Lock, as toggled from here
   std::uint64_t frames_ = 0;
+  SessionRecord* record_ = nullptr;
+  bool replaying_ = false;  // the keyboard's keys stay out: a record plays
+  bool closing_ = false;    // the window was closed: the program ends
   WindowState kept_;   // as read at the start
   WindowState state_;  // as it is: the windowed geometry while in full screen
 
