@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Riddle Castle (수수께끼의 성)";
 constexpr int kWidth = 320, kHeight = 200, kScreenBytes = kWidth * kHeight;
-constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 70);
+constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / kFrameHz);
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr auto kAudioPeriod = kFrame / 2;
 // A machine that fell this far behind the wall clock (the process was stopped, the desktop
@@ -231,12 +231,12 @@ void SdlHost::close() {
 MachineTime SdlHost::machine_time_at(Clock::time_point t) const {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - origin_).count();
   if (ns <= 0) return MachineTime{};
-  return MachineTime{std::uint64_t((unsigned __int128)ns * kPitHz / 1000000000)};
+  return MachineTime::from_ns(std::uint64_t(ns));
 }
 
 namespace {
 std::chrono::nanoseconds since_start(MachineTime t) {
-  return std::chrono::nanoseconds(std::uint64_t((unsigned __int128)t.clocks * 1000000000 / kPitHz));
+  return std::chrono::nanoseconds(t.ns());
 }
 }  // namespace
 
@@ -419,8 +419,7 @@ void SdlHost::present(const Machine& machine, bool force) {
     for (int i = 0; i < 256; ++i) {
       std::uint32_t c = 0xFF000000u;
       for (int k = 0; k < 3; ++k) {
-        const std::uint32_t v = shown_dac_[3 * i + k] & 63;
-        c |= (v << 2 | v >> 4) << (16 - 8 * k);
+        c |= std::uint32_t{dac_to_8bit(shown_dac_[3 * i + k] & 63)} << (16 - 8 * k);
       }
       colours[i] = c;
     }
