@@ -58,7 +58,7 @@ TEST(RunnerScript, BadLinesAreReportedWithTheirNumber) {
       {"at 5 wait\n", "script line 1: unknown command 'wait'"},
       {"key a b\n", "script line 1: unexpected 'b'"},
       {"shot a/b\n", "script line 1: a shot's name"},
-      {"key F11\n", "script line 1: unknown key name 'F11'"},
+      {"key F13\n", "script line 1: unknown key name 'F13'"},
       {"at 123456789012 key a\n", "script line 1: at needs milliseconds"},
   };
   for (const auto& c : cases) {

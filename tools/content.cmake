@@ -21,7 +21,6 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tessera.cpp)
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endif()
 
-set(RC_UNIFONT_HEX /usr/share/unifont/unifont.hex)
 set(RC_FONT_FILES)
 foreach(f HAN_G16 HAN_M16 HAN_P16 ENG_G16 ENG_M16 ENG_I16 ENG_O16 SPECIAL)
   list(APPEND RC_FONT_FILES ${RC_DATA_DIR}/${f}.FNT)

@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Riddle Castle (수수께끼의 성)";
 constexpr int kWidth = 320, kHeight = 200, kScreenBytes = kWidth * kHeight;
+constexpr int kTextWidth = kTextColumns * 8, kTextHeight = kTextRows * 16;
 constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / kFrameHz);
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr auto kAudioPeriod = kFrame / 2;
@@ -36,6 +37,8 @@ constexpr auto kAudioPeriod = kFrame / 2;
 // stalled) starts following it again from where it is instead of rushing to catch up.
 constexpr auto kMaxLag = 150ms;
 constexpr std::size_t kRingCapacity = 1 << 15;
+// How long the text screen a program left stays up when nobody presses a key.
+constexpr auto kEndScreenTime = 10s;
 constexpr int kDeviceSamples = 512;
 // The fill the ring keeps beyond one device buffer (room for a push period, the scheduler's
 // jitter and a slow present of the picture), and how far above it may grow before the consumer
@@ -85,7 +88,10 @@ void play_ring(void* ring, Uint8* stream, int bytes) {
 }  // namespace
 
 SdlHost::SdlHost(Options options)
-    : options_(options), shown_(kScreenBytes), pixels_(kScreenBytes) {}
+    : options_(options),
+      shown_(kScreenBytes),
+      pixels_(kScreenBytes),
+      text_pixels_(std::size_t(kTextWidth) * kTextHeight) {}
 
 SdlHost::~SdlHost() {
   close();
@@ -147,8 +153,10 @@ bool SdlHost::open(std::string& error) {
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kWidth, kHeight);
+    text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight);
   }
-  if (texture_ == nullptr) {
+  if (texture_ == nullptr || text_texture_ == nullptr) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
     close();
     return false;
@@ -156,6 +164,7 @@ bool SdlHost::open(std::string& error) {
   full_screen_ = state_.full_screen;
   if (full_screen_) SDL_ShowCursor(SDL_DISABLE);  // the game has no use for it
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // Keys are read as keys: no input method between them and the keyboard.
   SDL_StopTextInput();
@@ -220,6 +229,8 @@ void SdlHost::close() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // the callback is done with the ring
   device_ = 0;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
+  text_texture_ = nullptr;
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
@@ -395,8 +406,16 @@ bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event, Machin
 }
 
 void SdlHost::present(const Machine& machine, bool force) {
-  const bool blank = machine.video_mode() != 0x13 || !machine.display_on();
-  bool changed = force || blank != shown_blank_;
+  const bool text = machine.text_mode() && machine.display_on();
+  const bool blank = !text && (machine.video_mode() != 0x13 || !machine.display_on());
+  bool changed = force || blank != shown_blank_ || text != shown_text_;
+  if (text && (changed || std::memcmp(shown_characters_, machine.text_characters(),
+                                      sizeof shown_characters_) != 0 ||
+               std::memcmp(shown_dac_, machine.dac(), sizeof shown_dac_) != 0)) {
+    changed = true;
+    std::memcpy(shown_characters_, machine.text_characters(), sizeof shown_characters_);
+    std::memcpy(shown_dac_, machine.dac(), sizeof shown_dac_);
+  }
   if (!blank) {
     // The screen begins at the CRT start address and wraps at the end of video memory.
     const std::uint8_t* vram = machine.video_memory();
@@ -414,7 +433,10 @@ void SdlHost::present(const Machine& machine, bool force) {
   }
   if (!changed) return;
   shown_blank_ = blank;
-  if (!blank) {
+  shown_text_ = text;
+  if (text) {
+    present_text(machine);
+  } else if (!blank) {
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
       std::uint32_t c = 0xFF000000u;
@@ -430,6 +452,16 @@ void SdlHost::present(const Machine& machine, bool force) {
   ++frames_;
 }
 
+void SdlHost::present_text(const Machine& machine) {
+  std::vector<std::uint8_t> rgb(std::size_t(kTextWidth) * kTextHeight * 3);
+  machine.render_screen(rgb.data());
+  for (std::size_t i = 0; i < text_pixels_.size(); ++i) {
+    text_pixels_[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
+                      std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  }
+  SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextWidth * 4);
+}
+
 void SdlHost::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -437,10 +469,36 @@ void SdlHost::draw() {
   SDL_RenderClear(renderer_);
   if (!shown_blank_) {
     const SDL_Rect box = picture_box(width, height, state_.integer_scale);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &box);
+    SDL_RenderCopy(renderer_, shown_text_ ? text_texture_ : texture_, nullptr, &box);
   }
   SDL_RenderPresent(renderer_);
   redraw_ = false;
+}
+
+void SdlHost::show_end_screen(const Machine& machine) {
+  if (closing_ || !machine.text_mode() || !machine.text_written() || !machine.display_on()) return;
+  present(machine, true);
+  const Clock::time_point deadline = Clock::now() + kEndScreenTime;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(std::min<long long>(left.count(), 250))) == 0) continue;
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) return;  // a key still held from the game repeats
+        break;
+      case SDL_WINDOWEVENT:
+        keep_windowed_geometry();
+        draw();
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void SdlHost::audio(const std::int16_t* samples, std::size_t count) {
@@ -497,6 +555,8 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
     } catch (const ProcessExit& e) {
       status = e.status;
     }
+    std::fflush(stdout);
+    host.show_end_screen(machine);
   }
   std::fflush(stdout);
   if (!record.finish()) {

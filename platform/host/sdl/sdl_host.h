@@ -14,6 +14,7 @@
 #include "platform/host/sdl/audio_ring.h"
 #include "platform/host/sdl/session_record.h"
 #include "platform/host/sdl/window_state.h"
+#include "platform/vga.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -58,6 +59,10 @@ class SdlHost : public Host {
   // Every key the machine gets, and the window's closing, go into the record too.
   void record_to(SessionRecord* record) { record_ = record; }
 
+  // After the program ended: when it left text that it wrote, the window shows it as the PC did
+  // until a key, a click, closing the window or 10 seconds.
+  void show_end_screen(const Machine& machine);
+
   std::uint64_t frames_presented() const { return frames_; }
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
@@ -85,13 +90,15 @@ class SdlHost : public Host {
   void keep_windowed_geometry();
   void screenshot(const Machine& machine);
   void present(const Machine& machine, bool force);
+  void present_text(const Machine& machine);
   void draw();
   void close();
 
   Options options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;       // the 256-colour screen
+  SDL_Texture* text_texture_ = nullptr;  // the text screen
   std::uint32_t device_ = 0;
   std::unique_ptr<AudioRing> ring_;
 
@@ -113,7 +120,10 @@ class SdlHost : public Host {
   std::vector<std::uint8_t> shown_;
   std::uint8_t shown_dac_[768] = {};
   bool shown_blank_ = true;
+  bool shown_text_ = false;
+  std::uint8_t shown_characters_[kTextColumns * kTextRows] = {};
   std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> text_pixels_;
 };
 
 }  // namespace pc

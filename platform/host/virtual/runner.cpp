@@ -147,7 +147,7 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool write_png(const std::string& path, const std::uint8_t* rgb) {
+bool write_png(const std::string& path, const std::uint8_t* rgb, int width, int height) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -155,10 +155,12 @@ bool write_png(const std::string& path, const std::uint8_t* rgb) {
   bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < 200; ++y) png_write_row(png, const_cast<std::uint8_t*>(rgb + y * 320 * 3));
+    for (int y = 0; y < height; ++y) {
+      png_write_row(png, const_cast<std::uint8_t*>(rgb + std::size_t(y) * width * 3));
+    }
     png_write_end(png, info);
   } else {
     ok = false;
@@ -317,10 +319,11 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
   Machine machine(host, MachineOptions{.fm_card = !o.no_fm});
   bool shot_failed = false;
   auto shoot = [&](const std::string& name) {
-    std::vector<std::uint8_t> rgb(320 * 200 * 3);
-    machine.render_rgb(rgb.data());
+    const int width = machine.screen_width(), height = machine.screen_height();
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    machine.render_screen(rgb.data());
     const std::string path = shots + "/" + name + ".png";
-    if (!write_png(path, rgb.data())) {
+    if (!write_png(path, rgb.data(), width, height)) {
       fail("cannot write " + path);
       shot_failed = true;
     }
