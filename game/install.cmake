@@ -1,10 +1,7 @@
 # cmake --install: the program beside its headless twin, the game's data (where both find it from
 # their own directory, so the tree can move), and a desktop entry.
 include(GNUInstallDirs)
-install(TARGETS riddle-castle DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET riddle-castle-headless)
-  install(TARGETS riddle-castle-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS riddle-castle riddle-castle-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${RC_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/riddle-castle)
 
 # The desktop entry names the program by its full path under the prefix given at install time.

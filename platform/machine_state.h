@@ -14,7 +14,7 @@
 #include "platform/devices/scheduler.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/vga.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 

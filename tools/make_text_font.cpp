@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     out += c == '\\' ? "},  // backslash\n" : std::string("},  // ") + char(c) + "\n";
   }
   out += "};\n\n}  // namespace pc\n";
-  if (!tools::write_whole_file(argv[2], out.data(),
-                               out.size(), error)) {
+  if (!tools::write_whole_file(argv[2], out.data(), out.size(), error)) {
     std::fprintf(stderr, "make-text-font: %s\n", error.c_str());
     return 1;
   }

@@ -1,9 +1,9 @@
 #include "platform/devices/vga.h"
 
-#include "platform/devices/text_font.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/devices/text_font.h"
 
 namespace pc {
 

@@ -46,7 +46,7 @@ class Vga {
   // scrolling at the bottom), 80 x 25 characters in attribute 7.
   bool text_mode() const { return mode_ == 3; }
   void write_text(const char* text);
-  const std::uint8_t* text() const { return text_; }  // kTextColumns x kTextRows characters
+  const std::uint8_t* text() const { return text_; }   // kTextColumns x kTextRows characters
   bool text_written() const { return text_written_; }  // since the mode was set
   // The screen as the monitor shows it: 640 x 400 in text mode, else 320 x 200.
   int screen_width() const { return text_mode() ? kTextColumns * 8 : 320; }

@@ -1,7 +1,6 @@
 #include "platform/host/sdl/screenshot.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+
+#include "platform/host/virtual/png_write.h"
 
 namespace pc {
 
@@ -41,33 +42,12 @@ std::string user_dirs_pictures(const std::string& home) {
   return "";
 }
 
-// Opens a file that did not exist; false when `path` does.
-std::FILE* create_new(const std::string& path) {
+// Makes a new empty file; false when `path` exists or cannot be made.
+bool create_new(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr) ::close(fd);
-  return f;
-}
-
-bool write_png(std::FILE* f, const std::uint8_t* rgb, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      png_write_row(png, const_cast<std::uint8_t*>(rgb + std::size_t(y) * width * 3));
-    }
-    png_write_end(png, info);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(&png, &info);
-  return ok;
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -93,13 +73,12 @@ std::string save_screenshot(const std::string& directory, const std::uint8_t* rg
   // Several in one second get -2, -3...
   for (int n = 1; n < 100; ++n) {
     const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-    std::FILE* f = create_new(path);
-    if (f == nullptr) {
+    if (!create_new(path)) {
       if (errno == EEXIST) continue;
       return "";
     }
-    const bool written = write_png(f, rgb, width, height);
-    if (std::fclose(f) != 0 || !written) {
+    std::string error;
+    if (!write_png(path, width, height, PngFormat::rgb, rgb, error)) {
       unlink(path.c_str());
       return "";
     }

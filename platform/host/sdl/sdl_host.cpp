@@ -409,9 +409,10 @@ void SdlHost::present(const Machine& machine, bool force) {
   const bool text = machine.text_mode() && machine.display_on();
   const bool blank = !text && (machine.video_mode() != 0x13 || !machine.display_on());
   bool changed = force || blank != shown_blank_ || text != shown_text_;
-  if (text && (changed || std::memcmp(shown_characters_, machine.text_characters(),
-                                      sizeof shown_characters_) != 0 ||
-               std::memcmp(shown_dac_, machine.dac(), sizeof shown_dac_) != 0)) {
+  if (text &&
+      (changed ||
+       std::memcmp(shown_characters_, machine.text_characters(), sizeof shown_characters_) != 0 ||
+       std::memcmp(shown_dac_, machine.dac(), sizeof shown_dac_) != 0)) {
     changed = true;
     std::memcpy(shown_characters_, machine.text_characters(), sizeof shown_characters_);
     std::memcpy(shown_dac_, machine.dac(), sizeof shown_dac_);
@@ -480,7 +481,8 @@ void SdlHost::show_end_screen(const Machine& machine) {
   present(machine, true);
   const Clock::time_point deadline = Clock::now() + kEndScreenTime;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(std::min<long long>(left.count(), 250))) == 0) continue;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/host/sdl/audio_ring.h"
 #include "platform/host/sdl/session_record.h"
 #include "platform/host/sdl/window_state.h"
@@ -113,8 +113,8 @@ class SdlHost : public Host {
   SessionRecord* record_ = nullptr;
   bool replaying_ = false;  // the keyboard's keys stay out: a record plays
   bool closing_ = false;    // the window was closed: the program ends
-  WindowState kept_;   // as read at the start
-  WindowState state_;  // as it is: the windowed geometry while in full screen
+  WindowState kept_;        // as read at the start
+  WindowState state_;       // as it is: the windowed geometry while in full screen
 
   // What the window shows: the visible bytes, the DAC, whether it shows anything.
   std::vector<std::uint8_t> shown_;

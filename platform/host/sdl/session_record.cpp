@@ -33,7 +33,8 @@ bool SessionRecord::open(const std::string& path) {
 void SessionRecord::line(const std::string& text) {
   if (file_ == nullptr) return;
   // Line by line: a session cut short by a crash keeps what was played.
-  if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 || std::fflush(file_) != 0) {
+  if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 ||
+      std::fflush(file_) != 0) {
     failed_ = true;
   }
 }
