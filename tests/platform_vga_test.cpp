@@ -7,8 +7,8 @@
 
 #include "platform/bios.h"
 #include "platform/devices/text_font.h"
-#include "platform/process.h"
 #include "platform/ports.h"
+#include "platform/process.h"
 #include "platform/vga.h"
 #include "tests/support/machine_fixture.h"
 

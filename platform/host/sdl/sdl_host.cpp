@@ -15,6 +15,7 @@
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/screenshot.h"
 #include "platform/host/sdl/session_record.h"
+#include "platform/host/sdl/session_replay.h"
 #include "platform/host/sdl/window_options.h"
 #include "platform/host/sdl/window_renderer.h"
 #include "platform/machine.h"
@@ -269,6 +270,11 @@ void SdlHost::wait(Machine& machine, MachineTime until) {
 }
 
 void SdlHost::key_wait(Machine& machine) {
+  Key key;
+  if (replay_ != nullptr && replay_->next_key(key)) {
+    machine.type(key);
+    return;
+  }
   run_until(machine, machine.next_event_time(), true);
 }
 
@@ -383,7 +389,7 @@ void SdlHost::send_key(Machine& machine, Key key, bool down, MachineTime at) {
 
 bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at) {
   if (host_key(machine, event)) return false;
-  if (replaying_) return false;  // the keys come from the record
+  if (replay_ != nullptr) return false;  // the keys come from the record
   const SDL_Scancode code = event.keysym.scancode;
   const bool down = event.type == SDL_KEYDOWN;
   Key key;
@@ -543,7 +549,15 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
     }
     host.record_to(&record);
   }
+  SessionReplay replay;
   std::string error;
+  if (!window.replay.empty()) {
+    if (!replay.load(window.replay, error)) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+      return 2;
+    }
+    host.replay_from(&replay);
+  }
   if (!host.open(error)) {
     std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
                  program.c_str(), error.c_str());
@@ -552,6 +566,7 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
   int status = 0;
   {
     Machine machine(host, MachineOptions{.typematic = false});
+    if (!window.replay.empty()) replay.schedule(machine);
     try {
       entry();
     } catch (const ProcessExit& e) {

@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/host/sdl/audio_ring.h"
 #include "platform/host/sdl/session_record.h"
+#include "platform/host/sdl/session_replay.h"
 #include "platform/host/sdl/window_state.h"
 #include "platform/vga.h"
 
@@ -54,10 +55,16 @@ class SdlHost : public Host {
   bool wants_audio() const override { return ring_ != nullptr; }
   void audio(const std::int16_t* samples, std::size_t count) override;
   void stdout_text(const char* text) override;
+  // Hardware events go to trace_sink when one is set (before the machine is made).
+  std::function<void(const TraceEvent&)> trace_sink;
+  bool wants_trace() const override { return bool(trace_sink); }
+  void trace(const TraceEvent& event) override { trace_sink(event); }
   [[noreturn]] void exit(int status) override;
 
   // Every key the machine gets, and the window's closing, go into the record too.
   void record_to(SessionRecord* record) { record_ = record; }
+  // The keys come from the replay instead of the keyboard (closing the window still ends it).
+  void replay_from(SessionReplay* replay) { replay_ = replay; }
 
   // After the program ended: when it left text that it wrote, the window shows it as the PC did
   // until a key, a click, closing the window or 10 seconds.
@@ -111,10 +118,10 @@ class SdlHost : public Host {
   bool caps_ = false;              // the machine's Caps Lock, as toggled from here
   std::uint64_t frames_ = 0;
   SessionRecord* record_ = nullptr;
-  bool replaying_ = false;  // the keyboard's keys stay out: a record plays
-  bool closing_ = false;    // the window was closed: the program ends
-  WindowState kept_;        // as read at the start
-  WindowState state_;       // as it is: the windowed geometry while in full screen
+  SessionReplay* replay_ = nullptr;
+  bool closing_ = false;  // the window was closed: the program ends
+  WindowState kept_;      // as read at the start
+  WindowState state_;     // as it is: the windowed geometry while in full screen
 
   // What the window shows: the visible bytes, the DAC, whether it shows anything.
   std::vector<std::uint8_t> shown_;
