@@ -290,7 +290,12 @@ void SdlHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
     // controller at the time it catches up to, a whole microsecond that a record names exactly.
     const MachineTime target =
         std::min(until, whole_microsecond_at(std::max(machine.now(), machine_time_at(now))));
-    const bool keyed = frame && pump(machine, whole_microsecond_at(target));
+    // Events are stamped no later than `until`; when its last microsecond has passed they wait
+    // for the next wait.
+    const MachineTime at = whole_microsecond_at(target);
+    events_due_ = events_due_ || frame;
+    const bool keyed = events_due_ && at <= until && pump(machine, at);
+    if (at <= until) events_due_ = false;
     machine.advance_to(target);
     if (ring_) machine.sync_audio();
     if (frame) {
@@ -366,10 +371,11 @@ void SdlHost::set_full_screen(bool on) {
 }
 
 void SdlHost::screenshot(const Machine& machine) {
-  std::vector<std::uint8_t> rgb(kScreenBytes * 3);
-  machine.render_rgb(rgb.data());
+  const int width = machine.screen_width(), height = machine.screen_height();
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+  machine.render_screen(rgb.data());
   const std::string directory = pictures_directory();
-  const std::string path = save_screenshot(directory, rgb.data(), kWidth, kHeight);
+  const std::string path = save_screenshot(directory, rgb.data(), width, height);
   if (path.empty()) {
     std::fprintf(stderr, "%s: cannot save a screenshot in %s\n", options_.program.c_str(),
                  directory.c_str());

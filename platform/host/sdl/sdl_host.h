@@ -112,7 +112,8 @@ class SdlHost : public Host {
   bool clock_set_ = false;
   Clock::time_point origin_;  // the wall time of machine time 0
   Clock::time_point next_frame_;
-  bool redraw_ = true;  // the window needs the picture again
+  bool redraw_ = true;       // the window needs the picture again
+  bool events_due_ = false;  // the desktop's events are to be read
   bool full_screen_ = false;
   std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
   bool caps_ = false;              // the machine's Caps Lock, as toggled from here
