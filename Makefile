@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
-.PHONY: all bootstrap configure build play test bench fuzz format
+.PHONY: all bootstrap configure build play test bench fuzz format docs
 
 all: build
 
@@ -41,6 +41,11 @@ fuzz:
 	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The reference pages of docs/, from the comments of the public headers.
+docs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target make-docs
+	@$(BUILD)/make-docs . docs
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -12,9 +12,8 @@
 
 #include "platform/host.h"
 #include "platform/host/sdl/audio_ring.h"
-#include "platform/host/sdl/session_record.h"
-#include "platform/host/sdl/session_replay.h"
 #include "platform/host/sdl/window_state.h"
+#include "platform/keyboard.h"
 #include "platform/vga.h"
 
 struct SDL_Window;
@@ -24,6 +23,9 @@ union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace pc {
+
+class SessionRecord;
+class SessionReplay;
 
 // Plays entry in a window with sound under the window options of argv (see window_options.h);
 // returns the exit status: the program's, 0 after --help or --version, 2 for a bad option or when
@@ -117,6 +119,7 @@ class SdlHost : public Host {
   bool full_screen_ = false;
   std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
   bool caps_ = false;              // the machine's Caps Lock, as toggled from here
+  bool num_ = true;                // its Num Lock: on at power-on
   std::uint64_t frames_ = 0;
   SessionRecord* record_ = nullptr;
   SessionReplay* replay_ = nullptr;
