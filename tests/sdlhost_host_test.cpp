@@ -144,7 +144,8 @@ TEST(SdlHostDisplay, NoDisplaySaysSoAndExitsWithTwo) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("XDG_RUNTIME_DIR");  // where a Wayland desktop's socket would be found
-        std::exit(pc::run_sdl(never_runs));
+        const char* argv[] = {"riddle-castle"};
+        std::exit(pc::run_sdl(1, argv, never_runs));
       },
       ::testing::ExitedWithCode(2), "no display.*riddle-castle-headless");
 }
