@@ -4,7 +4,6 @@
 include(GNUInstallDirs)
 set(RC_DIST ${PROJECT_SOURCE_DIR}/dist)
 set(RC_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/riddle-castle)
-set(RC_INSTALL_PROGRAM ${CMAKE_INSTALL_LIBEXECDIR}/riddle-castle)
 
 install(TARGETS riddle-castle-headless tessera-tool render-mdi riddle-castle-fli
         DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -19,7 +18,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
 # may differ from the one configured), and installed by file(INSTALL) as cmake installs every
 # other file, so that DESTDIR and the install manifest treat them alike. Each install writes its
 # own copy, so that installs may run side by side. In them @RC_EXEC@ is the window game's
-# launcher, @RC_INSTALLED_DATA@ the data's directory.
+# program, @RC_INSTALLED_DATA@ the data's directory.
 function(rc_install_configured source destination)
   get_filename_component(name ${source} NAME)
   string(REGEX REPLACE "\\.in$" "" name ${name})
@@ -54,17 +53,9 @@ if(NOT TARGET riddle-castle)
   return()
 endif()
 
-install(TARGETS riddle-castle DESTINATION ${RC_INSTALL_PROGRAM})
-# The launcher starts the program in the data's directory, where the game opens its files; it
-# finds both from where it lies, so the tree can move.
-file(RELATIVE_PATH RC_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_PREFIX}/${RC_INSTALL_DATA})
-file(RELATIVE_PATH RC_BIN_TO_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_PREFIX}/${RC_INSTALL_PROGRAM})
-configure_file(${PROJECT_SOURCE_DIR}/game/riddle-castle.in
-               ${PROJECT_BINARY_DIR}/dist/riddle-castle-launcher @ONLY)
-install(PROGRAMS ${PROJECT_BINARY_DIR}/dist/riddle-castle-launcher
-        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME riddle-castle)
+# The window game beside the runner; both find the data from their own directory, so the tree
+# can move.
+install(TARGETS riddle-castle DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 foreach(size ${RC_ICON_SIZES})
   install(FILES ${RC_ICON_DIR}/hicolor/${size}x${size}/apps/riddle-castle.png
