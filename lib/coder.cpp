@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "lib/short_runs.h"
+
 namespace tessera {
 namespace {
 
@@ -16,8 +18,10 @@ std::size_t smaller(std::size_t a, std::size_t b) {
 
 // Groups are at most 129 pixels: words of 16 and 8 pixels, the last one overlapping, beat a
 // library call or a string instruction.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 16;
+using detail::copy_short;
+using detail::fill_short;
+using detail::kLanes;
+using detail::Lanes;
 
 std::uint64_t load8(const std::uint8_t* p) {
   std::uint64_t w;
@@ -36,54 +40,6 @@ bool zero(Lanes v) {
   std::uint64_t halves[2];
   std::memcpy(halves, &v, kLanes);
   return (halves[0] | halves[1]) == 0;
-}
-
-// Short groups too are two overlapping words, of the largest size that fits twice.
-[[gnu::always_inline]] inline void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
-  const std::uint64_t w = value * 0x0101010101010101ull;
-  if (n >= kLanes) {
-    const Lanes v = Lanes{} + value;
-    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
-    std::memcpy(dst + n - kLanes, &v, kLanes);
-  } else if (n >= 8) {
-    std::memcpy(dst, &w, 8);
-    std::memcpy(dst + n - 8, &w, 8);
-  } else if (n >= 4) {
-    std::memcpy(dst, &w, 4);
-    std::memcpy(dst + n - 4, &w, 4);
-  } else if (n >= 2) {
-    std::memcpy(dst, &w, 2);
-    std::memcpy(dst + n - 2, &w, 2);
-  } else if (n == 1) {
-    dst[0] = value;
-  }
-}
-
-[[gnu::always_inline]] inline void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  if (n >= kLanes) {
-    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
-    std::memcpy(dst + n - kLanes, src + n - kLanes, kLanes);
-  } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
-  } else if (n >= 2) {
-    std::uint16_t head, tail;
-    std::memcpy(&head, src, 2);
-    std::memcpy(&tail, src + n - 2, 2);
-    std::memcpy(dst, &head, 2);
-    std::memcpy(dst + n - 2, &tail, 2);
-  } else if (n == 1) {
-    dst[0] = src[0];
-  }
 }
 
 // Byte k of a word loaded by load8 is pixel k. The lowest zero byte, or 8 when there is none
@@ -195,12 +151,12 @@ std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uin
       if (in == length) break;
       const std::uint8_t value = data[in++];
       const std::size_t count = smaller(257 - control, kPagePixels - out);
-      fill(pixels + out, value, count);
+      fill_short(pixels + out, value, count);
       out += count;
     } else {
       // A group past the page's end is cut at its last pixel, one past the data where it ends.
       const std::size_t count = smaller(smaller(control + 1u, kPagePixels - out), length - in);
-      copy(pixels + out, data + in, count);
+      copy_short(pixels + out, data + in, count);
       out += count;
       in += control + 1u;
     }
@@ -219,7 +175,7 @@ std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out) {
     } else {
       const std::size_t taken = literal_length(pixels, p);
       out[n++] = static_cast<std::uint8_t>(taken - 1);
-      copy(out + n, pixels + p, taken);
+      copy_short(out + n, pixels + p, taken);
       n += taken;
       p += taken;
     }

@@ -7,6 +7,7 @@
 #include "lib/common.h"
 #include "lib/graph.h"
 #include "lib/palette.h"
+#include "lib/short_runs.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
@@ -90,55 +91,9 @@ std::uint8_t* page() {
   return page_pointer(_page_number);
 }
 
-// Runs and literal stretches are short (at most 128 bytes): a call of memset or memcpy costs
-// more than their bytes. Overlapping stores of whole words cover exactly the n bytes, never one
-// past them, and read only the n bytes of the source.
-using Word16 = std::uint8_t __attribute__((vector_size(16)));
-
-inline void fill_short(std::uint8_t* to, std::uint8_t value, std::size_t n) {
-  if (n >= 16) {
-    const Word16 word = Word16{} + value;
-    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, &word, 16);
-    std::memcpy(to + n - 16, &word, 16);
-  } else if (n >= 4) {
-    const std::uint64_t word = 0x0101010101010101ull * value;
-    if (n >= 8) {
-      std::memcpy(to, &word, 8);
-      std::memcpy(to + n - 8, &word, 8);
-    } else {
-      std::memcpy(to, &word, 4);
-      std::memcpy(to + n - 4, &word, 4);
-    }
-  } else if (n > 0) {
-    to[0] = value;
-    to[n / 2] = value;
-    to[n - 1] = value;
-  }
-}
-
-inline void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else if (n > 0) {
-    const std::uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
-    to[0] = a;
-    to[n / 2] = b;
-    to[n - 1] = c;
-  }
-}
+// Runs and literal stretches are short (at most 128 bytes).
+using detail::copy_short;
+using detail::fill_short;
 
 // A run of value, or a copy of bytes, written at pos and cut at the page's end.
 inline void fill_at(std::uint8_t* pixels, std::size_t pos, std::uint8_t value, std::size_t n) {
@@ -176,7 +131,7 @@ struct RunWindow {
   }
   // n bytes of value at bytes[at], and words up to kReach past them.
   void fill(std::size_t at, std::uint8_t value, std::size_t n) {
-    const Word16 word = Word16{} + value;
+    const detail::Lanes word = detail::Lanes{} + value;
     std::uint8_t* to = bytes + at;
     for (std::size_t i = 0; i < kReach; i += kWord) std::memcpy(to + i, &word, kWord);
     for (std::size_t i = kReach; i < n; i += kWord) std::memcpy(to + i, &word, kWord);
