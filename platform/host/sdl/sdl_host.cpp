@@ -27,9 +27,6 @@ constexpr int kWidth = 320, kHeight = 200, kScreenBytes = kWidth * kHeight;
 constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 70);
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr auto kAudioPeriod = kFrame / 2;
-// A machine that fell this far behind the wall clock (the process was stopped, the desktop
-// stalled) starts following it again from where it is instead of rushing to catch up.
-constexpr auto kMaxLag = 150ms;
 constexpr std::size_t kRingCapacity = 1 << 15;
 constexpr int kDeviceSamples = 512;
 // The fill the ring keeps beyond one device buffer (room for a push period, the scheduler's
@@ -169,28 +166,17 @@ void SdlHost::close() {
 }
 
 MachineTime SdlHost::machine_time_at(Clock::time_point t) const {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - origin_).count();
-  if (ns <= 0) return MachineTime{};
-  return MachineTime{std::uint64_t((unsigned __int128)ns * kPitHz / 1000000000)};
+  return clock_.machine_time_at(t.time_since_epoch());
 }
-
-namespace {
-std::chrono::nanoseconds since_start(MachineTime t) {
-  return std::chrono::nanoseconds(std::uint64_t((unsigned __int128)t.clocks * 1000000000 / kPitHz));
-}
-}  // namespace
 
 SdlHost::Clock::time_point SdlHost::wall_time_of(MachineTime t) const {
-  return origin_ + since_start(t);
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(clock_.reading_at(t)));
 }
 
 void SdlHost::follow_clock(const Machine& machine) {
   const Clock::time_point now = Clock::now();
-  if (!clock_set_ || machine_time_at(now - kMaxLag) > machine.now()) {
-    if (!clock_set_) next_frame_ = now;
-    clock_set_ = true;
-    origin_ = now - since_start(machine.now());
-  }
+  if (!clock_.started()) next_frame_ = now;
+  clock_.follow(machine.now(), now.time_since_epoch());
 }
 
 void SdlHost::wait(Machine& machine, MachineTime until) {

@@ -1,6 +1,5 @@
 #include "platform/host/virtual/runner.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/host/virtual/shot_png.h"
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
@@ -139,26 +139,6 @@ bool read_file(const std::string& path, std::string& text) {
 bool is_directory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool write_png(const std::string& path, const std::uint8_t* rgb) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < 200; ++y) png_write_row(png, const_cast<std::uint8_t*>(rgb + y * 320 * 3));
-    png_write_end(png, info);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 && ok;
 }
 
 struct Closer {
@@ -314,7 +294,7 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
     std::vector<std::uint8_t> rgb(320 * 200 * 3);
     machine.render_rgb(rgb.data());
     const std::string path = shots + "/" + name + ".png";
-    if (!write_png(path, rgb.data())) {
+    if (!write_shot_png(path, rgb.data())) {
       fail("cannot write " + path);
       shot_failed = true;
     }

@@ -1,0 +1,60 @@
+# The browser build, configured with emcmake (make web): the machine, the library and the game
+# compiled to WebAssembly, with the web host for the site and the virtual host for node. No
+# GTest, libpng, FreeType, SDL or tools: the content tools stay native, and the site packs the
+# native build's data (RC_NATIVE_DATA).
+set(RC_NATIVE_DATA "" CACHE PATH "The native build's data directory, packed into the site")
+if(NOT EXISTS "${RC_NATIVE_DATA}/pass.dat")
+  message(FATAL_ERROR "RC_NATIVE_DATA must name the native build's data (make web builds it)")
+endif()
+
+# The program ends by throwing pc::ProcessExit, also from inside a sleeping wait.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+include_directories(${PROJECT_SOURCE_DIR})
+
+file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
+add_library(platform STATIC ${RC_MACHINE_SOURCES})
+
+# The virtual host and the headless runner, without the runner's PNG shots.
+file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
+add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES})
+target_link_libraries(platform_virtual PUBLIC platform)
+target_compile_definitions(platform_virtual PRIVATE RC_NO_PNG)
+
+add_subdirectory(lib)
+
+file(GLOB RC_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
+list(FILTER RC_GAME_SOURCES EXCLUDE REGEX ".*_main\\.cpp$")
+add_library(game STATIC ${RC_GAME_SOURCES})
+target_link_libraries(game PUBLIC tessera)
+
+add_subdirectory(platform/host/web)
+
+# The headless runner under node, on the real file system: the same play-through as the native
+# runner's, for the comparison of status, game time and sound.
+add_executable(riddle-castle-headless ${PROJECT_SOURCE_DIR}/game/headless_main.cpp)
+target_link_libraries(riddle-castle-headless PRIVATE game platform_virtual)
+target_link_options(riddle-castle-headless PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(riddle-castle-headless PROPERTIES
+  SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/node)
+
+# The site: the page, the game's program and its data, in build-web/site.
+set(RC_SITE_DIR ${PROJECT_BINARY_DIR}/site)
+add_executable(riddle-castle-site ${PROJECT_SOURCE_DIR}/game/web_main.cpp)
+target_link_libraries(riddle-castle-site PRIVATE game platform_web)
+file(GLOB_RECURSE RC_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${RC_NATIVE_DATA}/*)
+target_link_options(riddle-castle-site PRIVATE
+  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  -sMINIFY_HTML=0 "SHELL:--preload-file ${RC_NATIVE_DATA}@/data")
+set_target_properties(riddle-castle-site PROPERTIES
+  OUTPUT_NAME riddle-castle SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${RC_SITE_DIR}
+  LINK_DEPENDS "${RC_NATIVE_DATA_FILES}")
+set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/host/web/page)
+add_custom_target(site_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    ${RC_PAGE_DIR}/index.html ${RC_PAGE_DIR}/page.js ${RC_PAGE_DIR}/ring-player.js ${RC_SITE_DIR}
+  COMMENT "The site's page")

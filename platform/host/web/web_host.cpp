@@ -1,0 +1,150 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fm_synth.h"
+#include "platform/host/scan_codes.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
+constexpr double kFrameMs = 1000.0 / 70;
+// How often a wait hands freshly made sound to the page: well inside the ring's 40 ms.
+constexpr double kAudioPeriodMs = kFrameMs / 2;
+
+// The page's side (page.js). None of them calls back into the program.
+// clang-format off
+EM_JS(void, page_open, (int sample_rate), { Module.page.open(sample_rate); });
+// 0 when no key is queued, else 1 for a press and 2 for a release of the position put in code.
+EM_JS(int, page_next_key, (char* code, int size), {
+  const key = Module.page.nextKey();
+  if (!key) return 0;
+  stringToUTF8(key.code, code, size);
+  return key.down ? 1 : 2;
+});
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int key_wait),
+      { Module.page.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), key_wait != 0); });
+EM_JS(void, page_audio, (const std::int16_t* samples, int count),
+      { Module.page.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
+EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
+// clang-format on
+
+RealtimeClock::Reading reading(double ms) {
+  return RealtimeClock::Reading(std::int64_t(ms * 1e6));
+}
+
+double ms_of(RealtimeClock::Reading r) {
+  return double(r.count()) / 1e6;
+}
+
+}  // namespace
+
+WebHost::WebHost() : rgb_(kPixels * 3), shown_(kPixels * 3), rgba_(kPixels * 4, 255) {
+  page_open(int(kFmSampleRate));
+}
+
+void WebHost::wait(Machine& machine, MachineTime until) {
+  run_until(machine, until, false);
+}
+
+void WebHost::key_wait(Machine& machine) {
+  // The first call of a new wait for a key shows the screen as the program left it, so that the
+  // page (and the browser test) sees every screen that waits for the player.
+  if (key_since_wait_) {
+    key_since_wait_ = false;
+    present(machine, true);
+  }
+  run_until(machine, machine.next_event_time(), true);
+}
+
+void WebHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
+  double now = emscripten_get_now();
+  if (!clock_.started()) next_frame_ms_ = now;
+  clock_.follow(machine.now(), reading(now));
+  const double deadline = ms_of(clock_.reading_at(until));
+  for (;;) {
+    // Keys are pulled once a frame: a key reaches the BIOS before the next picture.
+    const bool frame = now >= next_frame_ms_;
+    const bool keyed = frame && pull_keys(machine);
+    machine.advance_to(std::min(until, std::max(machine.now(), clock_.machine_time_at(reading(now)))));
+    machine.sync_audio();
+    if (frame) {
+      present(machine, false);
+      next_frame_ms_ += kFrameMs;
+      if (next_frame_ms_ <= now) next_frame_ms_ = now + kFrameMs;
+    }
+    if ((keyed && key_breaks) || now >= deadline) return;
+    const double wake = std::min({deadline, next_frame_ms_, now + kAudioPeriodMs});
+    // The browser runs the page (events, sound) while the program sleeps here.
+    emscripten_sleep(unsigned(std::max(1.0, std::ceil(wake - now))));
+    now = emscripten_get_now();
+  }
+}
+
+bool WebHost::pull_keys(Machine& machine) {
+  bool keyed = false;
+  char code[32];
+  while (const int event = page_next_key(code, sizeof code)) {
+    Key key;
+    if (!key_for_dom_code(code, key)) continue;
+    // The browser's own key repeat arrives as further presses: the keyboard's typematic bytes.
+    if (event == 1) {
+      machine.key_down(key);
+      key_since_wait_ = true;
+    } else {
+      machine.key_up(key);
+    }
+    keyed = true;
+  }
+  return keyed;
+}
+
+void WebHost::present(const Machine& machine, bool key_wait) {
+  machine.render_rgb(rgb_.data());
+  if (!key_wait && drawn_ && rgb_ == shown_) return;
+  shown_.swap(rgb_);
+  drawn_ = true;
+  for (int i = 0; i < kPixels; ++i) std::memcpy(&rgba_[4 * i], &shown_[3 * i], 3);
+  page_draw(rgba_.data(), key_wait);
+}
+
+void WebHost::audio(const std::int16_t* samples, std::size_t count) {
+  if (count > 0) page_audio(samples, int(count));
+}
+
+void WebHost::stdout_text(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void WebHost::exit(int status) {
+  std::fflush(stdout);
+  throw ProcessExit{status};
+}
+
+int run_web(std::function<void()> entry) {
+  WebHost host;
+  int status = 0;
+  {
+    Machine machine(host, MachineOptions{.typematic = false});
+    try {
+      entry();
+    } catch (const ProcessExit& e) {
+      status = e.status;
+    }
+  }
+  std::fflush(stdout);
+  page_ended(status);
+  return status;
+}
+
+}  // namespace pc
