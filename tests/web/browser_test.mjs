@@ -1,6 +1,6 @@
 // The game in headless Chromium against the headless runner: for each case a fresh page plays
 // the keys, and at every wait for a key the canvas must equal the runner's shot of the same
-// script to the pixel. The story's case also checks that its music was played.
+// script to the pixel. The story's case also checks that its music is played.
 //   node tests/web/browser_test.mjs SITE_DIR RUNNER DATA_DIR
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -24,7 +24,7 @@ const keys = {
 };
 const cases = [
   { name: 'the menu', keys: [] },
-  { name: 'the story', keys: ['1'], sound: true },
+  { name: 'the story', keys: ['1'], sound: true },  // its music plays after the first key
   { name: 'the first riddle', keys: ['Space', 'Space'] },
   { name: 'the cursor moved', keys: ['Space', 'Space', 'Right'] },
 ];
@@ -81,16 +81,20 @@ async function play(browser, url, c, shots) {
         throw new Error(`wait ${i + 1}: ${diff.count} pixels differ from the runner's shot, ` +
           `the first at ${diff.first} (the canvas is in ${stem}-browser.png)`);
       }
-      if (i < c.keys.length) await page.keyboard.press(keys[c.keys[i]]);
-    }
-    if (c.sound) {
-      // The worklet reports four times a second.
-      await until(page, () => window.riddleCastle.audio.played > 0, 'sound played', 5000);
-      const audio = await page.evaluate(() => window.riddleCastle.audio);
-      if (audio.state !== 'running') throw new Error(`the audio context is ${audio.state}`);
-      if (!(audio.peak > 0)) throw new Error(`silence: ${JSON.stringify(audio)}`);
-      console.log(`  sound: ${audio.played} samples played, peak ${audio.peak.toFixed(3)}, ` +
-        `${audio.underruns} underruns, at ${audio.sampleRate} Hz`);
+      if (i === c.keys.length) break;
+      await page.keyboard.press(keys[c.keys[i]]);
+      if (c.sound && i === 0) {
+        // The music, while it plays: the context runs and the worklet played sound (it reports
+        // four times a second).
+        await until(page, () => {
+          const a = window.riddleCastle.audio;
+          return a.state === 'running' && a.played > 0 && a.peak > 0;
+        }, 'the music playing', 30000);
+        await new Promise((done) => setTimeout(done, 2000));
+        const a = await page.evaluate(() => window.riddleCastle.audio);
+        console.log(`  sound: ${a.played} samples played, peak ${a.peak.toFixed(3)}, ` +
+          `${a.underruns} underruns, at ${a.sampleRate} Hz`);
+      }
     }
     if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
   } finally {

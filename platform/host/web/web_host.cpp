@@ -11,6 +11,7 @@
 #include "platform/host/scan_codes.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/vga.h"
 
 namespace pc {
 
@@ -18,8 +19,12 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
 constexpr double kFrameMs = 1000.0 / 70;
-// How often a wait hands freshly made sound to the page: well inside the ring's 40 ms.
-constexpr double kAudioPeriodMs = kFrameMs / 2;
+// How often a wait hands freshly made sound to the page: once a frame, well inside the ring's
+// 40 ms. Each wake-up costs the browser more than the work it does, so there is one a frame.
+constexpr double kAudioPeriodMs = kFrameMs;
+// The browser's timers may fire a little before performance.now() says they are due: a wake-up
+// that close counts as on time rather than costing another sleep of a millisecond.
+constexpr double kEarlyMs = 1.0;
 
 // The page's side (page.js). None of them calls back into the program.
 // clang-format off
@@ -48,7 +53,7 @@ double ms_of(RealtimeClock::Reading r) {
 
 }  // namespace
 
-WebHost::WebHost() : rgb_(kPixels * 3), shown_(kPixels * 3), rgba_(kPixels * 4, 255) {
+WebHost::WebHost() : source_(kPixels), rgb_(kPixels * 3), rgba_(kPixels * 4, 255) {
   page_open(int(kFmSampleRate));
 }
 
@@ -63,26 +68,36 @@ void WebHost::key_wait(Machine& machine) {
     key_since_wait_ = false;
     present(machine, true);
   }
-  run_until(machine, machine.next_event_time(), true);
+  // The page sleeps once a frame while the program waits for a key, not once a timer tick (the
+  // music's timer ticks hundreds of times a second): the ticks up to the next frame run when it
+  // comes.
+  follow_clock(machine);
+  const MachineTime frame = clock_.machine_time_at(reading(next_frame_ms_));
+  run_until(machine, std::max(machine.next_event_time(), frame), true);
+}
+
+void WebHost::follow_clock(const Machine& machine) {
+  const double now = emscripten_get_now();
+  if (!clock_.started()) next_frame_ms_ = now;
+  clock_.follow(machine.now(), reading(now));
 }
 
 void WebHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
+  follow_clock(machine);
   double now = emscripten_get_now();
-  if (!clock_.started()) next_frame_ms_ = now;
-  clock_.follow(machine.now(), reading(now));
   const double deadline = ms_of(clock_.reading_at(until));
   for (;;) {
     // Keys are pulled once a frame: a key reaches the BIOS before the next picture.
-    const bool frame = now >= next_frame_ms_;
+    const bool frame = now + kEarlyMs >= next_frame_ms_;
     const bool keyed = frame && pull_keys(machine);
     machine.advance_to(std::min(until, std::max(machine.now(), clock_.machine_time_at(reading(now)))));
     machine.sync_audio();
     if (frame) {
       present(machine, false);
       next_frame_ms_ += kFrameMs;
-      if (next_frame_ms_ <= now) next_frame_ms_ = now + kFrameMs;
+      if (next_frame_ms_ <= now + kEarlyMs) next_frame_ms_ = now + kFrameMs;
     }
-    if ((keyed && key_breaks) || now >= deadline) return;
+    if ((keyed && key_breaks) || now + kEarlyMs >= deadline) return;
     const double wake = std::min({deadline, next_frame_ms_, now + kAudioPeriodMs});
     // The browser runs the page (events, sound) while the program sleeps here.
     emscripten_sleep(unsigned(std::max(1.0, std::ceil(wake - now))));
@@ -108,12 +123,31 @@ bool WebHost::pull_keys(Machine& machine) {
   return keyed;
 }
 
+bool WebHost::screen_changed(const Machine& machine) {
+  // Cheaper than turning the screen into RGB: the bytes and colours the picture comes from.
+  const std::uint8_t mode = machine.video_mode();
+  const bool on = machine.display_on();
+  const std::uint8_t* vram = machine.video_memory();
+  const std::uint32_t base = std::uint32_t(machine.start_address()) * 4 % kVideoMemoryBytes;
+  const std::size_t first = std::min<std::size_t>(kPixels, kVideoMemoryBytes - base);
+  const bool same = drawn_ && mode == source_mode_ && on == source_on_ && mode == 0x13 &&
+                    std::memcmp(source_dac_, machine.dac(), sizeof source_dac_) == 0 &&
+                    std::memcmp(source_.data(), vram + base, first) == 0 &&
+                    std::memcmp(source_.data() + first, vram, kPixels - first) == 0;
+  if (same) return false;
+  source_mode_ = mode;
+  source_on_ = on;
+  std::memcpy(source_dac_, machine.dac(), sizeof source_dac_);
+  std::memcpy(source_.data(), vram + base, first);
+  std::memcpy(source_.data() + first, vram, kPixels - first);
+  return true;
+}
+
 void WebHost::present(const Machine& machine, bool key_wait) {
-  machine.render_rgb(rgb_.data());
-  if (!key_wait && drawn_ && rgb_ == shown_) return;
-  shown_.swap(rgb_);
+  if (!screen_changed(machine) && !key_wait) return;
   drawn_ = true;
-  for (int i = 0; i < kPixels; ++i) std::memcpy(&rgba_[4 * i], &shown_[3 * i], 3);
+  machine.render_rgb(rgb_.data());
+  for (int i = 0; i < kPixels; ++i) std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
   page_draw(rgba_.data(), key_wait);
 }
 

@@ -30,17 +30,24 @@ class WebHost : public Host {
   // Sleeps until the page's clock reaches `until`, or until a key went to the machine when
   // key_breaks; meanwhile keeps the machine's time, sound and picture up with the clock.
   void run_until(Machine& machine, MachineTime until, bool key_breaks);
+  void follow_clock(const Machine& machine);
   // Hands the page's queued keys to the machine; true when one went to it.
   bool pull_keys(Machine& machine);
   // Draws the screen on the page's canvas when it differs from what the canvas shows; at a new
   // wait for a key always, and the page is told that the program waits.
   void present(const Machine& machine, bool key_wait);
+  // True when what the screen shows may differ from what was last drawn.
+  bool screen_changed(const Machine& machine);
 
   RealtimeClock clock_;
   double next_frame_ms_ = 0;  // on the page's clock
   bool key_since_wait_ = true;
-  std::vector<std::uint8_t> rgb_, shown_, rgba_;
+  // What the last picture drawn came from, and the picture.
   bool drawn_ = false;
+  std::uint8_t source_mode_ = 0;
+  bool source_on_ = false;
+  std::uint8_t source_dac_[768] = {};
+  std::vector<std::uint8_t> source_, rgb_, rgba_;
 };
 
 }  // namespace pc

@@ -18,7 +18,8 @@ var Module = (() => {
     keyWaitPixels: null,  // the canvas as the program began its latest wait for a key
     exitStatus: null,
     error: null,
-    audio: { state: 'none', sampleRate: 0, underruns: 0, played: 0, peak: 0, skipped: 0 },
+    audio: { state: 'none', ran: false, resting: false, sampleRate: 0, underruns: 0, played: 0,
+      peak: 0, skipped: 0 },
   };
   window.riddleCastle = page;
 
@@ -107,15 +108,21 @@ var Module = (() => {
   });
   $('again').addEventListener('click', () => location.reload());
 
-  // Sound: the samples go to an AudioWorklet that plays them from a ring of about 40 ms.
+  // Sound: the samples go to an AudioWorklet that plays them from a ring of about 40 ms. After a
+  // second of silence the audio context rests (the browser's audio threads cost more than the
+  // game does) and wakes at the next sound.
   let audioContext = null;
   let player = null;
+  let inputRate = 0;
   let gesture = false;
+  let resting = false;
+  let quiet = 0;  // samples of silence in a row
   const resumeAudio = () => {
     gesture = true;
-    if (audioContext && audioContext.state === 'suspended') audioContext.resume();
+    if (audioContext && audioContext.state === 'suspended' && !resting) audioContext.resume();
   };
   const openAudio = async (rate) => {
+    inputRate = rate;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context || !window.AudioWorkletNode) {
       page.audio.state = 'unavailable';
@@ -127,7 +134,10 @@ var Module = (() => {
       audioContext = new Context({ latencyHint: 'interactive' });  // the worklet resamples
     }
     page.audio.sampleRate = audioContext.sampleRate;
-    const update = () => (page.audio.state = audioContext.state);
+    const update = () => {
+      page.audio.state = audioContext.state;
+      if (audioContext.state === 'running') page.audio.ran = true;
+    };
     audioContext.addEventListener('statechange', update);
     update();
     try {
@@ -145,6 +155,29 @@ var Module = (() => {
       return;
     }
     if (gesture) audioContext.resume();
+  };
+  const playSamples = (samples) => {
+    if (!player || ended) return;
+    let loud = false;
+    for (let i = 0; i < samples.length && !loud; i++) loud = samples[i] !== 0;
+    quiet = loud ? 0 : quiet + samples.length;
+    if (resting) {
+      if (!loud) return;
+      resting = false;
+      page.audio.resting = false;
+      player.port.postMessage('restart');  // the ring's old silence goes; it primes afresh
+      audioContext.resume();
+    } else if (audioContext.state !== 'running') {
+      return;  // no gesture yet: the browser keeps the page quiet
+    } else if (quiet > inputRate) {
+      resting = true;
+      page.audio.resting = true;
+      audioContext.suspend();
+      return;
+    }
+    const f = new Float32Array(samples.length);
+    for (let i = 0; i < samples.length; i++) f[i] = samples[i] / 32768;
+    player.port.postMessage(f, [f.buffer]);
   };
 
   const module = {
@@ -170,10 +203,7 @@ var Module = (() => {
         }
       },
       audio(samples) {
-        if (!player || audioContext.state !== 'running') return;
-        const f = new Float32Array(samples.length);
-        for (let i = 0; i < samples.length; i++) f[i] = samples[i] / 32768;
-        player.port.postMessage(f, [f.buffer]);
+        playSamples(samples);
       },
       ended(status) {
         ended = true;

@@ -1,6 +1,7 @@
 // The sound's last stage, on the browser's audio thread: the samples the page posts go into a
 // ring that is played at a latency of about 40 ms. An underrun plays silence (and is counted)
 // until the ring holds the latency again; a ring that piled up more than the slack skips back.
+// 'restart' (the page's context wakes from a rest) drops what is left and primes afresh.
 'use strict';
 
 class RingPlayer extends AudioWorkletProcessor {
@@ -17,7 +18,14 @@ class RingPlayer extends AudioWorkletProcessor {
     this.priming = true;
     this.stats = { underruns: 0, played: 0, peak: 0, skipped: 0, lost: 0 };
     this.reported = 0;
-    this.port.onmessage = (e) => this.push(e.data);
+    this.port.onmessage = (e) => {
+      if (e.data === 'restart') {
+        this.position = this.written;
+        this.priming = true;
+      } else {
+        this.push(e.data);
+      }
+    };
   }
 
   push(samples) {
