@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t kGameMs = 60000;
-constexpr std::uint16_t kMusicDivisor = 1193182 / 192;  // 120 beats a minute, 96 ticks a beat
+constexpr std::uint16_t kMusicDivisor = pc::kPitHz / 192;  // 120 beats a minute, 96 ticks a beat
 
 pc::InterruptHandler g_bios_timer = nullptr;
 unsigned g_music_ticks = 0;

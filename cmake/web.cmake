@@ -16,25 +16,19 @@ file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
 add_library(platform STATIC ${RC_MACHINE_SOURCES})
 
-# The virtual host and the headless runner, without the runner's PNG shots.
+# The virtual host and the headless runner, with a PNG writer that writes none.
 file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
-add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES})
+list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
+add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
+  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp)
 target_link_libraries(platform_virtual PUBLIC platform)
-target_compile_definitions(platform_virtual PRIVATE RC_NO_PNG)
 
 add_subdirectory(lib)
-
-file(GLOB RC_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp)
-list(FILTER RC_GAME_SOURCES EXCLUDE REGEX ".*_main\\.cpp$")
-add_library(game STATIC ${RC_GAME_SOURCES})
-target_link_libraries(game PUBLIC tessera)
-
+add_subdirectory(game)
 add_subdirectory(platform/host/web)
 
 # The headless runner under node, on the real file system: the same play-through as the native
 # runner's, for the comparison of status, game time and sound.
-add_executable(riddle-castle-headless ${PROJECT_SOURCE_DIR}/game/headless_main.cpp)
-target_link_libraries(riddle-castle-headless PRIVATE game platform_virtual)
 target_link_options(riddle-castle-headless PRIVATE
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
   -sWASM_ASYNC_COMPILATION=0)

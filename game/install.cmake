@@ -6,9 +6,7 @@ set(RC_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/riddle-castle)
 set(RC_INSTALL_PROGRAM ${CMAKE_INSTALL_LIBEXECDIR}/riddle-castle)
 
 install(TARGETS riddle-castle DESTINATION ${RC_INSTALL_PROGRAM})
-if(TARGET riddle-castle-headless)
-  install(TARGETS riddle-castle-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS riddle-castle-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${RC_DATA_DIR}/ DESTINATION ${RC_INSTALL_DATA})
 
 # The launcher finds the program and the data from where it lies, so the tree can move.

@@ -25,8 +25,6 @@ constexpr std::uint8_t kKeyboardVector = 9;
 constexpr std::uint16_t kScanCodePort = 0x60;
 constexpr std::uint16_t kPicCommandPort = 0x20;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
-constexpr std::uint16_t kBufferHead = 0x1A;
-constexpr std::uint16_t kBufferTail = 0x1C;
 
 }  // namespace
 
@@ -55,7 +53,7 @@ std::uint16_t action_key() {
 
 void clear_key() {
   const pc::InterruptState saved = pc::save_and_disable();
-  pc::bda_write16(kBufferTail, pc::bda_read16(kBufferHead));
+  pc::bda_write16(pc::bda::kKeyboardTail, pc::bda_read16(pc::bda::kKeyboardHead));
   pc::restore(saved);
 }
 

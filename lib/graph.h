@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/coder.h"
+
 namespace tessera {
 
 // Primitives. Lengths of 0 or less draw nothing. line draws the true line between its points,
@@ -26,8 +28,7 @@ void bar_shade(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
                std::uint8_t amount);
 
 // Picture files ("Tessera Picture", up to 64 pictures, optional palette, raw or coded).
-inline constexpr std::size_t kPagePixels = 64000;
-inline constexpr std::size_t kCodedBufferBytes = 64256;
+// The page's size and the stream coder are lib/coder.h's.
 
 // Statuses of the loaders.
 inline constexpr std::uint8_t kPictureDrawn = 0;
@@ -48,16 +49,6 @@ void decode_picture(const std::uint8_t* data, std::uint8_t page);
 std::uint16_t incode_picture(std::uint8_t** buffer, std::uint8_t page);
 // Draws a headerless PCX-coded file into page `_page_number`.
 std::uint8_t pic_data_load(const char* name);
-
-// The run-length coder over plain buffers, for loaders that know their data's length and for
-// host tools that build picture files.
-// Decodes at most length bytes of stream into the 64000 pixels; pixels the stream does not reach
-// keep their values. Returns the number of pixels written.
-std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
-// Codes 64000 pixels into out (kCodedBufferBytes bytes); the result is as incode_picture's.
-std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out);
-// Decodes at most length bytes of PCX-coded stream into the 64000 pixels, as decode_stream.
-std::size_t decode_pcx_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels);
 
 // Windows: 13 to 319 pixels wide, 13 to 199 high. Status 0 = done, 1 = bad width, 2 = bad height
 // (nothing drawn or stored), 3 = no memory for the saved background (nothing drawn or stored).

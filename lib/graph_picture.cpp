@@ -1,4 +1,3 @@
-#include <bit>
 #include <cstring>
 
 #include "lib/graph.h"
@@ -16,7 +15,6 @@ constexpr std::size_t kCountAt = 17;
 constexpr std::size_t kOffsetsAt = 18;
 constexpr std::uint8_t kMaxPictures = 64;
 constexpr std::size_t kRecordHeadBytes = 4;
-constexpr std::size_t kMaxRun = 128;
 // Two bytes a pixel at worst (literal groups of one).
 constexpr std::size_t kLongestStream = 2 * kPagePixels;
 
@@ -26,133 +24,6 @@ std::size_t bytes_read(long got) {
 
 std::size_t smaller(std::size_t a, std::size_t b) {
   return a < b ? a : b;
-}
-
-// Groups are at most 129 pixels: words of 16 and 8 pixels, the last one overlapping, beat a
-// library call or a string instruction.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 16;
-
-std::uint64_t load8(const std::uint8_t* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
-Lanes load16(const std::uint8_t* p) {
-  Lanes v;
-  std::memcpy(&v, p, kLanes);
-  return v;
-}
-
-bool zero(Lanes v) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &v, kLanes);
-  return (halves[0] | halves[1]) == 0;
-}
-
-// Short groups too are two overlapping words, of the largest size that fits twice.
-[[gnu::always_inline]] inline void fill(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
-  const std::uint64_t w = value * 0x0101010101010101ull;
-  if (n >= kLanes) {
-    const Lanes v = Lanes{} + value;
-    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
-    std::memcpy(dst + n - kLanes, &v, kLanes);
-  } else if (n >= 8) {
-    std::memcpy(dst, &w, 8);
-    std::memcpy(dst + n - 8, &w, 8);
-  } else if (n >= 4) {
-    std::memcpy(dst, &w, 4);
-    std::memcpy(dst + n - 4, &w, 4);
-  } else if (n >= 2) {
-    std::memcpy(dst, &w, 2);
-    std::memcpy(dst + n - 2, &w, 2);
-  } else if (n == 1) {
-    dst[0] = value;
-  }
-}
-
-[[gnu::always_inline]] inline void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  if (n >= kLanes) {
-    for (std::size_t i = 0; i + kLanes < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
-    std::memcpy(dst + n - kLanes, src + n - kLanes, kLanes);
-  } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
-  } else if (n >= 2) {
-    std::uint16_t head, tail;
-    std::memcpy(&head, src, 2);
-    std::memcpy(&tail, src + n - 2, 2);
-    std::memcpy(dst, &head, 2);
-    std::memcpy(dst + n - 2, &tail, 2);
-  } else if (n == 1) {
-    dst[0] = src[0];
-  }
-}
-
-// Byte k of a word loaded by load8 is pixel k. The lowest zero byte, or 8 when there is none
-// (the borrow trick can mark bytes above a zero byte, never below it).
-int first_zero_byte(std::uint64_t w) {
-  const std::uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-  return z == 0 ? 8 : std::countr_zero(z) / 8;
-}
-
-int first_nonzero_byte(std::uint64_t w) {
-  return w == 0 ? 8 : std::countr_zero(w) / 8;
-}
-
-// Pixels from p on that equal pixel p, at most 128.
-std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
-  const std::size_t limit = smaller(kMaxRun, kPagePixels - p);
-  const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
-  // Counted from pixel p itself, so that a run of 128 takes whole words.
-  std::size_t n = 0;
-  // Long runs of the sky and the ground: 64 pixels a test against the first 16, once these are
-  // seen to be equal (comparing them with their successors needs no broadcast of the value).
-  if (limit >= 64) {
-    const Lanes first = load16(pixels + p);
-    if (zero(first ^ load16(pixels + p + 1))) {
-      while (n + 64 <= limit) {
-        const std::uint8_t* q = pixels + p + n;
-        if (!zero((load16(q) ^ first) | (load16(q + 16) ^ first) | (load16(q + 32) ^ first) |
-                  (load16(q + 48) ^ first))) {
-          break;
-        }
-        n += 64;
-      }
-    }
-  }
-  while (n + 8 <= limit) {
-    const int k = first_nonzero_byte(load8(pixels + p + n) ^ same);
-    n += k;
-    if (k < 8) return n;
-  }
-  while (n < limit && pixels[p + n] == pixels[p]) ++n;
-  return n;
-}
-
-// Pixels of a literal group from p: p itself, then each one that differs from its successor,
-// at most 128. The last pixel of the page has no successor and is always taken.
-std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
-  const std::size_t limit = smaller(p + kMaxRun, kPagePixels);
-  std::size_t q = p + 1;
-  while (q < limit && q + 9 <= kPagePixels) {
-    const int k = first_zero_byte(load8(pixels + q) ^ load8(pixels + q + 1));
-    q += k;
-    if (k < 8) return smaller(q, limit) - p;
-  }
-  while (q < limit && (q + 1 == kPagePixels || pixels[q] != pixels[q + 1])) ++q;
-  return smaller(q, limit) - p;
 }
 
 // The palette of a record cut short in the file: the entries it does not reach keep what the
@@ -169,79 +40,6 @@ void show_palette(int handle) {
 }
 
 }  // namespace
-
-std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
-  constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
-  std::size_t in = 0, out = 0;
-  // While a whole group of any kind fits in both the data and the page, nothing is cut.
-  while (length - in >= kLongestGroup && kPagePixels - out >= kLongestGroup) {
-    const std::uint8_t control = data[in];
-    if (control > 0x80) {
-      fill(pixels + out, data[in + 1], 257u - control);
-      out += 257u - control;
-      in += 2;
-    } else {
-      copy(pixels + out, data + in + 1, control + 1u);
-      out += control + 1u;
-      in += control + 2u;
-    }
-  }
-  while (out < kPagePixels && in < length) {
-    const std::uint8_t control = data[in++];
-    if (control > 0x80) {
-      if (in == length) break;
-      const std::uint8_t value = data[in++];
-      const std::size_t count = smaller(257 - control, kPagePixels - out);
-      fill(pixels + out, value, count);
-      out += count;
-    } else {
-      // A group past the page's end is cut at its last pixel, one past the data where it ends.
-      const std::size_t count = smaller(smaller(control + 1u, kPagePixels - out), length - in);
-      copy(pixels + out, data + in, count);
-      out += count;
-      in += control + 1u;
-    }
-  }
-  return out;
-}
-
-std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out) {
-  std::size_t p = 0, n = 0;
-  while (p < kPagePixels) {
-    if (p + 1 < kPagePixels && pixels[p] == pixels[p + 1]) {
-      const std::size_t run = run_length(pixels, p);
-      out[n++] = static_cast<std::uint8_t>(257 - run);
-      out[n++] = pixels[p];
-      p += run;
-    } else {
-      const std::size_t taken = literal_length(pixels, p);
-      out[n++] = static_cast<std::uint8_t>(taken - 1);
-      copy(out + n, pixels + p, taken);
-      n += taken;
-      p += taken;
-    }
-    // The buffer's spare 256 bytes hold the group that crosses the limit.
-    if (n >= kPagePixels) return 0;
-  }
-  return static_cast<std::uint16_t>(n);
-}
-
-std::size_t decode_pcx_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
-  std::size_t in = 0, out = 0;
-  while (out < kPagePixels && in < length) {
-    const std::uint8_t b = data[in++];
-    if (b >= 0xC0) {
-      if (in == length) break;
-      const std::uint8_t value = data[in++];
-      const std::size_t count = smaller(b & 0x3Fu, kPagePixels - out);
-      std::memset(pixels + out, value, count);
-      out += count;
-    } else {
-      pixels[out++] = b;
-    }
-  }
-  return out;
-}
 
 void decode_picture(const std::uint8_t* data, std::uint8_t page) {
   // The stream's length is not known here: the pixel count alone ends it.

@@ -5,6 +5,7 @@
 #include "lib/common.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/machine_time.h"
 #include "platform/memory.h"
 
 namespace tessera {
@@ -324,9 +325,10 @@ void set_tempo(std::uint16_t division, std::uint32_t tempo) {
     // Time code: -frames per second in the high byte, ticks per frame in the low one.
     const unsigned fps = static_cast<unsigned>(-static_cast<std::int8_t>(division >> 8));
     const unsigned per_second = fps * (division & 0xFF);
-    if (per_second != 0) divisor = 1193182 / per_second;
+    if (per_second != 0) divisor = pc::kPitHz / per_second;
     if (divisor > 0xFFFF) divisor = 0;
   } else if (division != 0) {
+    // The player's own arithmetic: 1194 clocks a millisecond, kPitHz / 1000 rounded up.
     divisor = ((tempo / 1000) * 1194) / division;
   }
   set_clock_rate(static_cast<std::uint16_t>(divisor));

@@ -1,7 +1,7 @@
 // Raw palette files, palette-set files and overlay-table files.
 #include <cstring>
 
-#include "lib/graph.h"
+#include "lib/coder.h"
 #include "lib/page.h"
 #include "lib/palette.h"
 #include "platform/files.h"

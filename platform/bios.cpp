@@ -9,8 +9,11 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kBufferStart = 0x1E;
-constexpr std::uint16_t kBufferEnd = 0x3E;
+using bda::kKeyboardBuffer, bda::kKeyboardBufferEnd, bda::kKeyboardHead, bda::kKeyboardTail;
+
+// Service costs in port accesses: a mode set programs many registers, the rest a few.
+constexpr unsigned kModeSetCost = 20;
+constexpr unsigned kServiceCost = 3;
 constexpr std::uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
                        kCapsLock = 0x40;
 
@@ -76,33 +79,26 @@ std::uint16_t translate(std::uint8_t scan, bool extended, std::uint8_t flags) {
 }
 
 void store_key(MachineState& s, std::uint16_t code) {
-  const std::uint16_t tail = read16(s, 0x1C);
+  const std::uint16_t tail = read16(s, kKeyboardTail);
   std::uint16_t next = std::uint16_t(tail + 2);
-  if (next >= kBufferEnd) next = kBufferStart;
-  if (next == read16(s, 0x1A)) return;  // full: the key is lost
+  if (next >= kKeyboardBufferEnd) next = kKeyboardBuffer;
+  if (next == read16(s, kKeyboardHead)) return;  // full: the key is lost
   write16(s, tail, code);
-  write16(s, 0x1C, next);
+  write16(s, kKeyboardTail, next);
 }
-
-const std::uint8_t kDefaultColours[32][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}, {0, 0, 0},    {5, 5, 5},
-    {8, 8, 8},    {11, 11, 11}, {14, 14, 14}, {17, 17, 17}, {20, 20, 20}, {24, 24, 24},
-    {28, 28, 28}, {32, 32, 32}, {36, 36, 36}, {40, 40, 40}, {45, 45, 45}, {50, 50, 50},
-    {56, 56, 56}, {63, 63, 63}};
 
 }  // namespace
 
 void bios_timer_handler() {
   MachineState& s = state();
-  std::uint32_t ticks = (read16(s, 0x6C) | std::uint32_t(read16(s, 0x6E)) << 16) + 1;
+  std::uint32_t ticks =
+      (read16(s, bda::kTicks) | std::uint32_t(read16(s, bda::kTicks + 2)) << 16) + 1;
   if (ticks >= 0x1800B0) {  // midnight
     ticks = 0;
-    s.bda[0x70] = 1;
+    s.bda[bda::kMidnight] = 1;
   }
-  write16(s, 0x6C, std::uint16_t(ticks));
-  write16(s, 0x6E, std::uint16_t(ticks >> 16));
+  write16(s, bda::kTicks, std::uint16_t(ticks));
+  write16(s, bda::kTicks + 2, std::uint16_t(ticks >> 16));
   if (InterruptHandler user = s.vectors[0x1C]) user();
   outportb(0x20, 0x20);
 }
@@ -117,7 +113,7 @@ void bios_keyboard_handler() {
     s.bios_e0 = false;
     const bool release = byte & 0x80;
     const std::uint8_t scan = byte & 0x7F;
-    std::uint8_t& flags = s.bda[0x17];
+    std::uint8_t& flags = s.bda[bda::kKeyboardFlags];
     std::uint8_t modifier = 0;
     switch (scan) {
       case 0x2A:
@@ -152,79 +148,65 @@ void bios_reset(MachineState& s) {
   s.vectors[8] = bios_timer_handler;
   s.vectors[9] = bios_keyboard_handler;
   s.vectors[0x1C] = bios_user_tick;
-  write16(s, 0x1A, kBufferStart);
-  write16(s, 0x1C, kBufferStart);
-  vga_set_mode(s, 3);
-}
-
-void vga_set_mode(MachineState& s, std::uint8_t mode) {
-  s.mode = mode;
-  std::memset(s.vram.get(), 0, kVideoMemoryBytes);
-  std::memset(s.seq, 0, sizeof s.seq);
-  std::memset(s.gc, 0, sizeof s.gc);
-  std::memset(s.crtc, 0, sizeof s.crtc);
-  s.seq[2] = 0x0F;
-  s.seq[4] = mode == 0x13 ? 0x0E : 0x02;
-  s.gc[5] = mode == 0x13 ? 0x40 : 0x10;
-  std::memset(s.dac, 0, sizeof s.dac);
-  std::memcpy(s.dac, kDefaultColours, sizeof kDefaultColours);
-  s.dac_write = s.dac_read = s.dac_write_part = s.dac_read_part = 0;
+  write16(s, kKeyboardHead, kKeyboardBuffer);
+  write16(s, kKeyboardTail, kKeyboardBuffer);
+  s.vga.set_mode(3);
 }
 
 void bios_set_video_mode(std::uint8_t mode) {
   MachineState& s = state();
-  service_cost(s, 20);
-  vga_set_mode(s, mode);
+  service_cost(s, kModeSetCost);
+  s.vga.set_mode(mode);
   emit(s, TraceEvent::Kind::mode, mode);
   run_due(s);
 }
 
 void bios_display_off(bool off) {
   MachineState& s = state();
-  service_cost(s, 3);
-  s.seq[1] = off ? (s.seq[1] | 0x20) : (s.seq[1] & ~0x20);
+  service_cost(s, kServiceCost);
+  s.vga.set_display_off(off);
   run_due(s);
 }
 
 std::uint16_t bios_read_key() {
   MachineState& s = state();
-  service_cost(s, 3);
+  service_cost(s, kServiceCost);
   const bool saved = s.interrupts;
   s.interrupts = true;  // the BIOS waits with interrupts enabled
   run_due(s);
   for (;;) {
-    const std::uint16_t head = read16(s, 0x1A);
-    if (head != read16(s, 0x1C)) {
+    const std::uint16_t head = read16(s, kKeyboardHead);
+    if (head != read16(s, kKeyboardTail)) {
       const std::uint16_t code = read16(s, head);
       std::uint16_t next = std::uint16_t(head + 2);
-      if (next >= kBufferEnd || next < kBufferStart) next = kBufferStart;
-      write16(s, 0x1A, next);
+      if (next >= kKeyboardBufferEnd || next < kKeyboardBuffer) next = kKeyboardBuffer;
+      write16(s, kKeyboardHead, next);
       s.interrupts = saved;
       return code;
     }
     const MachineTime before = s.now;
-    const std::uint64_t events = s.key_events;
+    const std::uint64_t events = s.keyboard.key_events();
     render_audio(s);
     s.host->key_wait(*s.self);
     run_due(s);
-    if (s.now == before && s.key_events == events) wait_until(s, s.self->next_event_time());
+    if (s.now == before && s.keyboard.key_events() == events)
+      wait_until(s, s.self->next_event_time());
   }
 }
 
 bool bios_key_waiting() {
   MachineState& s = state();
-  service_cost(s, 3);
+  service_cost(s, kServiceCost);
   run_due(s);
-  return read16(s, 0x1A) != read16(s, 0x1C);
+  return read16(s, kKeyboardHead) != read16(s, kKeyboardTail);
 }
 
 void bios_wait(std::uint32_t microseconds) {
   MachineState& s = state();
-  service_cost(s, 3);
-  const std::uint64_t ms = (std::uint64_t(microseconds) + 999) / 1000;
+  service_cost(s, kServiceCost);
   const bool saved = s.interrupts;
   s.interrupts = true;
-  wait_until(s, s.now + MachineTime::from_ms(ms));
+  wait_until(s, s.now + MachineTime::from_us_in_whole_ms(microseconds));
   s.interrupts = saved;
 }
 

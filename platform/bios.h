@@ -19,8 +19,17 @@ bool bios_key_waiting();
 // (millisecond granularity, as on the real BIOS). Interrupts are delivered meanwhile.
 void bios_wait(std::uint32_t microseconds);
 
-// BIOS data area, segment 0x40 (offsets 0 to 0xFF): keyboard buffer head at 0x1A, tail at 0x1C,
-// the buffer itself at 0x1E to 0x3D, the tick count (32 bit) at 0x6C.
+// BIOS data area, segment 0x40 (offsets 0 to 0xFF).
+namespace bda {
+inline constexpr std::uint16_t kKeyboardFlags = 0x17;   // shift, ctrl, alt, caps lock
+inline constexpr std::uint16_t kKeyboardHead = 0x1A;    // next key to read
+inline constexpr std::uint16_t kKeyboardTail = 0x1C;    // where the next key goes
+inline constexpr std::uint16_t kKeyboardBuffer = 0x1E;  // 16 keys of 2 bytes, to 0x3D
+inline constexpr std::uint16_t kKeyboardBufferEnd = 0x3E;
+inline constexpr std::uint16_t kTicks = 0x6C;     // 32 bits, 18.2 a second since midnight
+inline constexpr std::uint16_t kMidnight = 0x70;  // set when the tick count wrapped
+}  // namespace bda
+
 std::uint8_t bda_read8(std::uint16_t offset);
 std::uint16_t bda_read16(std::uint16_t offset);
 std::uint32_t bda_read32(std::uint16_t offset);

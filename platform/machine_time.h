@@ -21,11 +21,24 @@ struct MachineTime {
 
   static constexpr MachineTime from_clocks(std::uint64_t c) { return {c}; }
   // Rounded to the nearest clock.
-  static constexpr MachineTime from_us(std::uint64_t us) { return {(us * kPitHz + 500000) / 1000000}; }
+  static constexpr MachineTime from_us(std::uint64_t us) {
+    return {(us * kPitHz + 500000) / 1000000};
+  }
   static constexpr MachineTime from_ms(std::uint64_t ms) { return {(ms * kPitHz + 500) / 1000}; }
+  // Rounded up to whole milliseconds first, as a timer that counts milliseconds waits.
+  static constexpr MachineTime from_us_in_whole_ms(std::uint64_t us) {
+    return from_ms((us + 999) / 1000);
+  }
+  // Truncated: the hosts' clocks, in nanoseconds.
+  static constexpr MachineTime from_ns(std::uint64_t ns) {
+    return {std::uint64_t((unsigned __int128)ns * kPitHz / 1000000000)};
+  }
   // Truncated.
   constexpr std::uint64_t us() const { return clocks * 1000000 / kPitHz; }
   constexpr std::uint64_t ms() const { return clocks * 1000 / kPitHz; }
+  constexpr std::uint64_t ns() const {
+    return std::uint64_t((unsigned __int128)clocks * 1000000000 / kPitHz);
+  }
 };
 
 }  // namespace pc

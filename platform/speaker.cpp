@@ -7,6 +7,7 @@ namespace pc {
 
 void sound(unsigned hz) {
   if (hz <= 18) return;
+  // The C library's own constant, one below the PIT's clock: its divisors are what it wrote.
   const unsigned divisor = 1193181 / hz;
   const std::uint8_t gate = inportb(0x61);
   if ((gate & 3) == 0) {
@@ -16,19 +17,13 @@ void sound(unsigned hz) {
   outportb(0x42, std::uint8_t(divisor));
   outportb(0x42, std::uint8_t(divisor >> 8));
   MachineState& s = state();
-  if (s.tone_hz != hz) {
-    s.tone_hz = hz;
-    emit(s, TraceEvent::Kind::tone, hz);
-  }
+  if (s.speaker.set_tone(hz)) emit(s, TraceEvent::Kind::tone, hz);
 }
 
 void nosound() {
   outportb(0x61, inportb(0x61) & ~3);
   MachineState& s = state();
-  if (s.tone_hz != 0) {
-    s.tone_hz = 0;
-    emit(s, TraceEvent::Kind::tone_off, 0);
-  }
+  if (s.speaker.set_tone(0)) emit(s, TraceEvent::Kind::tone_off, 0);
 }
 
 void delay(unsigned milliseconds) {

@@ -9,6 +9,13 @@
 namespace pc {
 
 inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
+// Frames a second: the vertical retrace of modes 3 and 0x13.
+inline constexpr unsigned kFrameHz = 70;
+
+// A DAC component (0 to 63) at 8 bits: the top bits repeat in the low ones, so 63 is 255.
+constexpr std::uint8_t dac_to_8bit(std::uint8_t six) {
+  return std::uint8_t(six << 2 | six >> 4);
+}
 
 // The whole array; writes show at once. Valid for the machine's lifetime.
 std::uint8_t* video_memory();

@@ -19,7 +19,7 @@ class FliViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     binary_ = fs::path(RC_BINARY_DIR) / "riddle-castle-fli";
-    if (!fs::exists(binary_)) GTEST_SKIP() << "no " << binary_;
+    ASSERT_TRUE(fs::exists(binary_)) << "no " << binary_;
     std::string pattern = (fs::temp_directory_path() / "rc-fli-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
   }

@@ -20,7 +20,7 @@ double decay_ms(unsigned rate) {
 // A tone whose key scale rate offset is 0 (block 1, F-number below 512) yet high enough to
 // follow its envelope closely: multiplier 15 makes it 727 Hz.
 constexpr unsigned kFnum = 511, kBlock = 1, kMult = 15;
-const std::uint32_t kInc = fmtest::phase_inc(kFnum, kBlock, kMult);
+constexpr std::uint32_t kInc = 7665;  // its phase a sample, in 1/2^19 of a wave
 
 std::vector<double> play(OpSetting car, std::size_t n, std::size_t key_off = SIZE_MAX) {
   Chip c;
@@ -127,7 +127,7 @@ TEST(FmEnvelope, WithoutSustainTheReleaseFollowsTheDecay) {
 
 TEST(FmEnvelope, KeyScaleRateSpeedsUpHighNotes) {
   // Block 7 adds 15 to the rate with key scale rate on, 3 with it off: eight times faster.
-  const std::uint32_t inc = fmtest::phase_inc(512, 7, 1);
+  constexpr std::uint32_t inc = 32768;  // 3107 Hz
   double ms[2];
   for (unsigned ksr : {0u, 1u}) {
     Chip c;
@@ -143,7 +143,7 @@ TEST(FmEnvelope, KeyScaleRateSpeedsUpHighNotes) {
 TEST(FmEnvelope, NoteSelectPicksTheFNumberBitOfTheKeyScaleRate) {
   // F-number 0x100 at block 0: bit 9 is 0, bit 8 is 1. With note select the rate goes up by
   // one: 5 steps in 8 instead of 4.
-  const std::uint32_t inc = fmtest::phase_inc(0x100, 0, kMult);
+  constexpr std::uint32_t inc = 1920;  // 182 Hz
   double ms[2];
   for (unsigned nts : {0u, 1u}) {
     Chip c;

@@ -1,8 +1,6 @@
 // The game's frame: start-up, both orderly ends with their statuses and texts, and the keys that
 // the title menu discards.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "lib/palette.h"
 #include "platform/vga.h"
 #include "tests/support/game_fixture_data.h"
+#include "tests/support/headless_run.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/shots.h"
@@ -46,15 +45,6 @@ class Frame : public MachineTest {
   }
 };
 
-TEST_F(Frame, WithoutTheRiddleFileStartUpEndsWith255InTextMode) {
-  EXPECT_EQ(run(game::set), 255);
-  EXPECT_EQ(stdout_text(), "no!file not font!-pass.dat\n");
-  EXPECT_EQ(machine().video_mode(), 3);
-  const int graphics = trace_index("mode 0x13");
-  ASSERT_GE(graphics, 0);
-  EXPECT_GT(trace_index("mode 0x03"), graphics);
-}
-
 TEST_F(Frame, StartUpOpensTheRiddlesPagesAndPalette) {
   write_file("pass.dat", "");
   EXPECT_EQ(run(game::set), -1);
@@ -67,16 +57,51 @@ TEST_F(Frame, StartUpOpensTheRiddlesPagesAndPalette) {
   EXPECT_TRUE(stdout_text().empty());
 }
 
-TEST_F(Frame, TwoInTheMenuShutsDownWithTheNotice) {
-  write_file("pass.dat", "");
-  ASSERT_EQ(run(game::set), -1);
-  type_on_wait({"2"});
-  EXPECT_EQ(run(game::menu), 1);
-  EXPECT_EQ(stdout_text(), kNotice);
-  EXPECT_EQ(game::fp, nullptr);
-  EXPECT_EQ(tessera::_last_page_number, 0);
-  EXPECT_EQ(machine().video_mode(), 3);
+// The program's orderly ends on the machine: each in text mode after the 256-colour one, with
+// its status and text. Quitting closes the riddle file and the pages; start-up without its
+// riddle file leaves its pages to the program's end.
+struct End {
+  const char* name;
+  bool riddle_file;
+  void (*program)();
+  int status;
+  const char* text;
+  bool closes_pages;
+  friend void PrintTo(const End& e, std::ostream* os) { *os << e.name; }
+};
+
+void menu_after_start_up() {
+  game::set();
+  game::menu();
 }
+
+const End kEnds[] = {
+    {"NoRiddleFileEndsStartUp", false, game::set, 255, "no!file not font!-pass.dat\n", false},
+    {"TwoInTheMenu", true, menu_after_start_up, 1, kNotice, true},
+    {"TwoInMainsFirstMenu", true, game::main, 1, kNotice, true},
+};
+
+class FrameEnds : public Frame, public ::testing::WithParamInterface<End> {};
+
+TEST_P(FrameEnds, InTextModeWithItsStatusAndText) {
+  const End& e = GetParam();
+  if (e.riddle_file) write_file("pass.dat", "");
+  type_on_wait({"2"});
+  EXPECT_EQ(run(e.program), e.status);
+  EXPECT_EQ(stdout_text(), e.text);
+  EXPECT_EQ(machine().video_mode(), 3);
+  const int graphics = trace_index("mode 0x13");
+  ASSERT_GE(graphics, 0);
+  EXPECT_GT(trace_index("mode 0x03"), graphics);
+  EXPECT_EQ(game::fp, nullptr);
+  if (e.closes_pages) {
+    EXPECT_EQ(tessera::_last_page_number, 0);
+    EXPECT_EQ(machine().heap_used(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FrameEnds, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // 50 steps to black between the key and text mode, each a wait of 50 ms and then of the next
 // retrace: 4 frames of 1/70 s. A step before the end every colour is within two levels of black
@@ -114,39 +139,35 @@ TEST_F(Frame, AnyOtherKeyReturnsFromTheMenu) {
   EXPECT_NE(game::fp, nullptr);
 }
 
-TEST_F(Frame, KeysTypedDuringTheMenusFadeInAreDiscarded) {
+// Keys typed while the logo or the menu fades in do not reach the menu: the key it waits for
+// afterwards returns from it instead of the 2 that would quit. The menu fades in over 50 steps
+// of 50 ms.
+TEST_F(Frame, KeysTypedDuringTheLogoAndTheMenusFadeInAreDiscarded) {
+  const struct {
+    const char* name;
+    bool logo;                                                 // the logo first, then the menu
+    std::vector<std::pair<std::uint64_t, const char*>> typed;  // ms after the start, key
+    const char* key_at_the_wait;
+  } cases[] = {
+      {"during the menu's fade-in", false, {{300, "2"}, {2000, "2"}}, "Enter"},
+      {"during the logo", true, {{100, "2"}, {3000, "1"}}, "Space"},
+  };
   write_file("pass.dat", "");
   ASSERT_EQ(run(game::set), -1);
-  const std::uint64_t start = now_ms();
-  at_ms(start + 300, [this] { type("2"); });
-  at_ms(start + 2000, [this] { type("2"); });
-  type_on_wait({"Enter"});
-  EXPECT_EQ(run(game::menu), -1);
-  EXPECT_GE(now_ms() - start, 2500u);  // 50 steps of 50 ms
-}
-
-TEST_F(Frame, KeysTypedDuringTheLogoAreDiscardedByTheMenu) {
-  write_file("pass.dat", "");
-  ASSERT_EQ(run(game::set), -1);
-  const std::uint64_t start = now_ms();
-  at_ms(start + 100, [this] { type("2"); });
-  at_ms(start + 3000, [this] { type("1"); });
-  EXPECT_EQ(run(game::mark), -1);
-  // 64 steps of 25 ms, 2600 ms, 34 steps of 25 ms.
-  EXPECT_GE(now_ms() - start, 5050u);
-  type_on_wait({"Space"});
-  EXPECT_EQ(run(game::menu), -1);
-}
-
-TEST_F(Frame, MainQuitsFromTheFirstMenuWithStatus1) {
-  write_file("pass.dat", "");
-  type_on_wait({"2"});
-  EXPECT_EQ(run(game::main), 1);
-  EXPECT_EQ(stdout_text(), kNotice);
-  const int graphics = trace_index("mode 0x13");
-  ASSERT_GE(graphics, 0);
-  EXPECT_GT(trace_index("mode 0x03"), graphics);
-  EXPECT_EQ(machine().heap_used(), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t start = now_ms();
+    for (const auto& [ms, name] : c.typed) at_ms(start + ms, [this, name] { type(name); });
+    if (c.logo) {
+      EXPECT_EQ(run(game::mark), -1);
+      // 64 steps of 25 ms, 2600 ms, 34 steps of 25 ms.
+      EXPECT_GE(now_ms() - start, 5050u);
+    }
+    type_on_wait({c.key_at_the_wait});
+    const std::uint64_t menu_start = now_ms();
+    EXPECT_EQ(run(game::menu), -1);
+    EXPECT_GE(now_ms() - menu_start, 2500u);
+  }
 }
 
 TEST_F(Frame, QuitQuestionAnsweredNoGoesBackAtOnce) {
@@ -174,57 +195,63 @@ TEST_F(Frame, QuitQuestionAnsweredYesShowsTheMenu) {
 // The same paths through the headless runner, with its scripts, trace and exit statuses.
 class FrameUnderRunner : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runner_ = std::filesystem::path(RC_BINARY_DIR) / "riddle-castle-headless";
-    if (!std::filesystem::exists(runner_)) GTEST_SKIP() << "no " << runner_;
-    std::filesystem::create_directory(dir_ / "data");
-  }
+  void SetUp() override { std::filesystem::create_directory(dir_ / "data"); }
   std::string read(const std::string& name) const { return scratch::read(dir_ / name); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  // Runs the game on the data directory with the script; its exit status.
-  int run(const std::string& script) {
+  // Runs the game on the data directory with the script and more arguments; its exit status.
+  int run(const std::string& script, const std::string& more = "") {
     write("script.txt", script);
     const std::string d = dir_.string();
-    const int status = scratch::run(runner_.string() + " --data " + d + "/data --script " + d +
-                                        "/script.txt --trace " + d + "/trace.txt --limit 120",
-                                    dir_ / "out", dir_ / "err");
+    const int status =
+        headless::run(RC_BINARY_DIR, "--data " + d + "/data --script " + d + "/script.txt " + more,
+                      dir_ / "out", dir_ / "err");
     out = read("out");
-    trace = read("trace.txt");
+    err = read("err");
     return status;
   }
-  bool graphics_then_text() const {
-    const std::size_t graphics = trace.find(" mode 0x13\n");
-    return graphics != std::string::npos &&
-           trace.find(" mode 0x03\n", graphics) != std::string::npos;
-  }
 
-  std::filesystem::path runner_;
   scratch::Dir dir_{"rc-frame"};
-  std::string out, trace;
+  std::string out, err;
 };
 
-TEST_F(FrameUnderRunner, TwoInTheMenuPrintsTheNoticeAndExitsWithOne) {
-  write("data/pass.dat", "");
-  EXPECT_EQ(run("key 2\n"), 1) << read("err");
-  EXPECT_EQ(out, kNotice);
-  EXPECT_TRUE(graphics_then_text()) << trace;
-}
-
-TEST_F(FrameUnderRunner, WithoutTheRiddleFileExitsWith255) {
-  EXPECT_EQ(run("key 2\n"), 255) << read("err");
-  EXPECT_EQ(out, "no!file not font!-pass.dat\n");
-  EXPECT_TRUE(graphics_then_text()) << trace;
-}
-
-// A 2 typed during the logo (which ends after about 5050 ms) and one during the menu's fade-in
-// (2500 ms from then) are both discarded: Enter starts the adventure instead of quitting.
-TEST_F(FrameUnderRunner, KeysTypedDuringTheLogoAndTheFadeInAreDiscarded) {
-  write("data/pass.dat", "");
-  const int status = run("at 500 key 2\nat 6000 key 2\nkey Enter\n");
-  EXPECT_NE(status, 1) << read("err");
-  EXPECT_EQ(out.find("developers"), std::string::npos) << out;
+// Quitting from the menu and a missing riddle file end in text mode with their status and text;
+// a 2 typed during the logo (which ends after about 5050 ms) and one during the menu's fade-in
+// (2500 ms from then) are both discarded, and Enter starts the story instead of quitting.
+TEST_F(FrameUnderRunner, EndsWithTheirStatusesTextsAndTrace) {
+  const struct {
+    const char* name;
+    bool riddle_file;
+    const char* script;
+    int status;
+    const char* out;
+    bool text_mode;  // the game went back to text mode before the end
+  } cases[] = {
+      {"2 in the menu", true, "key 2\n", 1, kNotice, true},
+      {"no riddle file", false, "key 2\n", 255, "no!file not font!-pass.dat\n", true},
+      {"keys during the logo and the fade-in", true, "at 500 key 2\nat 6000 key 2\nkey Enter\n", 3,
+       "", false},  // 3: the story waits for a key the script does not hold
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "data" / "pass.dat");
+    if (c.riddle_file) write("data/pass.dat", "");
+    EXPECT_EQ(run(c.script, "--trace " + dir_.string() + "/trace.txt --limit 120"), c.status)
+        << err;
+    EXPECT_EQ(out, c.out);
+    const std::string trace = read("trace.txt");
+    const std::size_t graphics = trace.find(" mode 0x13\n");
+    ASSERT_NE(graphics, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" mode 0x03\n", graphics) != std::string::npos, c.text_mode) << trace;
+    if (c.text_mode) {
+      EXPECT_NE(trace.find(" exit " + std::to_string(c.status) + "\n"), std::string::npos) << trace;
+    }
+    // The runner's last line: the game time.
+    const std::size_t last = err.rfind("game time: ");
+    ASSERT_NE(last, std::string::npos) << err;
+    EXPECT_EQ(err.find('\n', last), err.size() - 1) << err;
+  }
 }
 
 // True when every pixel of the shot shows that colour.
@@ -242,15 +269,11 @@ bool all_shown(const std::vector<std::uint8_t>& shot, const std::array<std::uint
 TEST_F(FrameUnderRunner, ShotsShowTheLogoAndTheMenuAfterTheirFadeIns) {
   fixture::write_game_data((dir_ / "data").string(), "");
   std::filesystem::create_directory(dir_ / "shots");
-  write("script.txt",
-        "at 800 shot logo_fading\nat 3000 shot logo\nat 6300 shot menu_fading\n"
-        "shot menu\nkey 2\n");
-  const std::string d = dir_.string();
-  const std::string command = runner_.string() + " --data " + d + "/data --script " + d +
-                              "/script.txt --shots " + d + "/shots >" + d + "/out 2>" + d + "/err";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << read("err");
+  EXPECT_EQ(run("at 800 shot logo_fading\nat 3000 shot logo\nat 6300 shot menu_fading\n"
+                "shot menu\nkey 2\n",
+                "--shots " + dir_.string() + "/shots"),
+            1)
+      << err;
 
   const auto logo = shots::read((dir_ / "shots" / "logo.png").string());
   const auto menu = shots::read((dir_ / "shots" / "menu.png").string());

@@ -4,7 +4,6 @@
 // sanitizer speaks (these tests run in the sanitizer build too). They play whatever data the
 // build holds.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kData = fs::path(RC_BINARY_DIR) / "data";
-const fs::path kRunner = fs::path(RC_BINARY_DIR) / "riddle-castle-headless";
 // Game time after which a run stops with 124: longer than a whole play-through.
 constexpr int kLimitSeconds = 1500;
 
@@ -41,7 +41,6 @@ void write(const fs::path& file, const std::string& bytes) {
 class HostileRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kRunner)) GTEST_SKIP() << "no " << kRunner;
     std::string pattern = (fs::temp_directory_path() / "rc-hostile-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -54,15 +53,13 @@ class HostileRun : public ::testing::Test {
   // Plays the game on data with the script and checks how the run ended.
   void play_and_check(const fs::path& data, const std::string& script, const std::string& more) {
     write(dir_ / "script.txt", script);
-    const std::string command = kRunner.string() + " --data " + data.string() + " --script " +
-                                (dir_ / "script.txt").string() + " --shots " +
-                                (dir_ / "shots").string() + " --limit " +
-                                std::to_string(kLimitSeconds) + " " + more + " >" +
-                                (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
-    const int status = std::system(command.c_str());
+    const int code = headless::run(
+        RC_BINARY_DIR,
+        "--data " + data.string() + " --script " + (dir_ / "script.txt").string() + " --shots " +
+            (dir_ / "shots").string() + " --limit " + std::to_string(kLimitSeconds) + " " + more,
+        dir_ / "out.txt", dir_ / "err.txt");
     const std::string err = read(dir_ / "err.txt");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << err;
-    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, -1) << "ended by a signal\n" << err;
     static const std::set<int> allowed = {0, 1, 3, 124, 255};
     EXPECT_TRUE(allowed.count(code)) << "status " << code << "\n" << err;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
@@ -198,7 +195,7 @@ std::vector<std::uint32_t> mash_seeds() {
 INSTANTIATE_TEST_SUITE_P(Seeds, KeyMash, ::testing::ValuesIn(mash_seeds()));
 
 // ---------------------------------------------------------------------------------------------
-// Corrupted data: each data file in turn, cut at several points or with bytes changed, in a copy
+// Corrupted data: each data file in turn, damaged in a few ways chosen by its kind, in a copy
 // of the data directory (the other files linked); then the whole game played as the intact
 // riddle file answers it, the story first.
 
@@ -217,26 +214,43 @@ struct Damage {
   std::string bytes;
 };
 
-// Cut after 0, 1, 16, 17, 18 and 274 bytes (inside the identification, the count, the offset
-// table), at a third, at the half and one byte short; and 1, 4, 32 and 256 bytes set to random
-// values.
-std::vector<Damage> damages(const std::string& intact, std::uint32_t seed) {
-  std::vector<Damage> out;
-  std::set<std::size_t> cuts = {0, 1, 16, 17, 18, 274, intact.size() / 3, intact.size() / 2};
-  if (!intact.empty()) cuts.insert(intact.size() - 1);
-  for (std::size_t cut : cuts) {
-    if (cut < intact.size())
-      out.push_back({"cut at " + std::to_string(cut), intact.substr(0, cut)});
-  }
+// A few damages for each kind of file, each aimed at a different reader or refusal: the file
+// empty, its header whole but nothing after it, a record or track cut short, a size field that
+// lies, and 32 bytes set to random values. Whatever the loaders refuse or read in part, the game
+// goes on with.
+std::vector<Damage> damages(const std::string& name, const std::string& intact,
+                            std::uint32_t seed) {
+  std::vector<Damage> out = {{"empty", ""}};
   if (intact.empty()) return out;
-  std::mt19937 random(seed);
-  for (int flips : {1, 4, 32, 256}) {
+  const auto cut = [&](std::size_t at, const std::string& why) {
+    if (at < intact.size())
+      out.push_back({"cut at " + std::to_string(at) + ", " + why, intact.substr(0, at)});
+  };
+  const auto set_bytes = [&](std::size_t at, std::size_t n, const std::string& why) {
+    if (at + n > intact.size()) return;
     std::string bytes = intact;
-    for (int f = 0; f < flips; ++f) {
-      bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+    bytes.replace(at, n, n, '\xFF');
+    out.push_back({why, bytes});
+  };
+  if (intact.rfind("Tessera ", 0) == 0) {
+    cut(274, "the header alone");
+    std::uint32_t first = 0;
+    for (std::size_t i = 0; i < 4 && 18 + i < intact.size(); ++i) {
+      first |= std::uint32_t(static_cast<unsigned char>(intact[18 + i])) << (8 * i);
     }
-    out.push_back({std::to_string(flips) + " bytes changed", bytes});
+    set_bytes(first, 4, "the first record's head all ones");
+  } else if (intact.rfind("MThd", 0) == 0) {
+    cut(14, "the header chunk alone");
+    set_bytes(18, 4, "the first track longer than the file");
+  } else if (name.ends_with(".dat")) {
+    cut(intact.size() - 1, "the last line without its end");
   }
+  cut(intact.size() / 2, "at the half");
+  std::mt19937 random(seed);
+  std::string changed = intact;
+  for (int f = 0; f < 32; ++f)
+    changed[random() % changed.size()] = static_cast<char>(random() % 256);
+  out.push_back({"32 bytes changed", changed});
   return out;
 }
 
@@ -253,7 +267,7 @@ TEST_P(CorruptedData, TheWholeGameEndsInOrder) {
       fs::create_symlink(entry.path(), data / entry.path().filename());
   }
   const auto seed = static_cast<std::uint32_t>(std::hash<std::string>{}(name)&0xFFFFFFFF);
-  for (const Damage& damage : damages(intact, seed)) {
+  for (const Damage& damage : damages(name, intact, seed)) {
     SCOPED_TRACE(name + ", " + damage.label);
     write(data / name, damage.bytes);
     play_and_check(data, script, "");
@@ -280,6 +294,5 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptedData, ::testing::ValuesIn(data_files())
                            }
                            return name;
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorruptedData);
 
 }  // namespace

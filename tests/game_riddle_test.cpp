@@ -33,8 +33,8 @@ class Riddle : public GameTest {
     copy_page(0, 1);
   }
   // As at program start again, for the next case of a table.
-  void restart() {
-    TearDown();
+  void reset() {
+    close_game();
     waits.clear();
     std::memset(game::ee, 0, sizeof game::ee);
     std::memset(game::ef, 0, sizeof game::ef);
@@ -102,16 +102,11 @@ TEST_F(Riddle, TheDigitAfterTheFourthCommaIsTheRightAnswer) {
     const char* line;
     std::int16_t ok;
   } cases[] = {
-      {"a,b,c,d,3", 3},
-      {"a,b,c,d,3 and more, 1", 3},
+      {"a,b,c,d,1", 1},  {"a,b,c,d,3", 3}, {"a,b,c,d,3 and more, 1", 3},
       {"a,b,c,d, 2", 0},  // not a digit: every choice wrong
-      {"a,b,c,d,0", 0},
-      {"a,b,c,d,7", 7},
-      {"a,b,c,d,", 0},
+      {"a,b,c,d,0", 0},  {"a,b,c,d,7", 7}, {"a,b,c,d,", 0},
       {"a,b,c", 0},  // fewer than four commas
-      {"", 0},
-      {",,,,4", 4},
-      {"a,b,c,d,3\r", 3},
+      {"", 0},           {",,,,4", 4},     {"a,b,c,d,3\r", 3},
   };
   start("");
   for (const auto& c : cases) {
@@ -234,7 +229,7 @@ TEST_F(Riddle, CursorWrapsAndEveryRedrawSoundsPattern2) {
     ASSERT_EQ(waits.size(), c.hands.size());
     for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_EQ(hand_at(waits[i]), c.hands[i]) << i;
     EXPECT_EQ(pattern2_count() - sounds, static_cast<int>(c.keys.size()));
-    restart();
+    reset();
   }
 }
 
@@ -366,7 +361,7 @@ TEST_F(Riddle, MalformedRiddleFilesKeepTheGameGoing) {
     EXPECT_EQ(run(game::pass), c.ok == 1 ? -1 : 255);
     EXPECT_EQ(game::ok, c.ok);
     EXPECT_EQ(game::kb, 1);
-    restart();
+    reset();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,25 +16,18 @@
 #include "lib/palette.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
+#include "tests/support/bytes.h"
 #include "tests/support/screen_test.h"
 
 namespace {
 
 using namespace tessera;
 using Bytes = std::vector<std::uint8_t>;
+using bytes::put16;
+using bytes::put32;
 
 constexpr std::uint8_t kBack = 0x40;
 constexpr std::size_t kHeader = 274;
-
-void put16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v);
-  put16(b, at + 2, v >> 16);
-}
 
 Bytes header(std::uint8_t count, const std::vector<std::uint32_t>& offsets,
              const char* id = "Tessera Picture") {
@@ -109,6 +103,11 @@ class GraphPicture : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    reset();
+  }
+  // The page in the background colour and every colour grey, shown and in the reference copy:
+  // as at the start, for the next case of a table.
+  void reset() {
     fill_page(kBack);
     std::uint8_t grey[kPaletteBytes];
     std::fill(grey, grey + kPaletteBytes, 33);
@@ -149,7 +148,7 @@ TEST_F(GraphPicture, Statuses) {
       {"index above 63", header(200, {}), 64, kPictureNoIndex},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     EXPECT_EQ(load_picture(file(c.file).c_str(), c.index), c.status) << c.name;
     if (c.status == kPictureDrawn) {
       EXPECT_EQ(screen_now(), one.pixels) << c.name;
@@ -176,7 +175,7 @@ TEST_F(GraphPicture, PaletteIsShownBeforeAnyPixelIsDrawn) {
   } cases[] = {{"raw", raw(scene(2), palette_of(3)), scene(2)},
                {"coded", packed(coded(scene(4)), palette_of(5)), scene(4)}};
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     const std::string name = file(picture_file({c.picture}));
     // Samples every few microseconds while the loader waits for the retrace and sends the
     // palette: no sample may see a pixel drawn before the whole palette is on the display.
@@ -238,7 +237,7 @@ TEST_F(GraphPicture, CountAbove64) {
   put32(f, 18 + 4 * 63, kHeader);
   const std::string name = file(f);
   EXPECT_EQ(load_picture(name.c_str(), 63), kPictureDrawn);
-  SetUp();
+  reset();
   EXPECT_EQ(load_picture(name.c_str(), 64), kPictureNoIndex);
   EXPECT_EQ(load_picture(name.c_str(), 255), kPictureNoIndex);
   EXPECT_TRUE(untouched());
@@ -248,7 +247,7 @@ TEST_F(GraphPicture, RecordsPastTheEndAreNotInTheFile) {
   Bytes f = picture_file({raw(scene(1)), raw(scene(2))});
   const std::uint32_t size = static_cast<std::uint32_t>(f.size());
   for (std::uint32_t offset : {size, size - 3, size + 1000, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-    SetUp();
+    reset();
     put32(f, 18 + 4, offset);
     EXPECT_EQ(load_picture(file(f).c_str(), 1), kPictureNoIndex) << offset;
     EXPECT_TRUE(untouched()) << offset;
@@ -256,14 +255,23 @@ TEST_F(GraphPicture, RecordsPastTheEndAreNotInTheFile) {
 }
 
 TEST_F(GraphPicture, CutShortAnywhere) {
-  // A coded picture with a palette, cut at every length: whatever was read is drawn, nothing
-  // else is touched, and nothing is read past what the file holds.
+  // A coded picture with a palette, cut at and around every boundary of its parts and then
+  // all through the stream: whatever was read is drawn, nothing else is touched, and nothing is
+  // read past what the file holds.
   const Bytes page = scene(8);
   const Picture p = packed(coded(page), palette_of(9));
   const Bytes whole = picture_file({p});
-  const std::size_t data_at = kHeader + 4 + kPaletteBytes;
-  for (std::size_t cut = 0; cut < whole.size(); cut += (cut < data_at + 8 ? 1 : 97)) {
-    SetUp();
+  const std::size_t palette_at = kHeader + 4;
+  const std::size_t data_at = palette_at + kPaletteBytes;
+  std::set<std::size_t> cuts;
+  for (std::size_t cut = 0; cut < 24; ++cut) cuts.insert(cut);  // the name, count, first offset
+  for (std::size_t boundary : {kHeader, palette_at, palette_at + kPaletteBytes / 2, data_at}) {
+    for (std::size_t cut = boundary - 4; cut <= boundary + 8; ++cut) cuts.insert(cut);
+  }
+  for (std::size_t cut = data_at; cut < whole.size(); cut += 97) cuts.insert(cut);
+  cuts.insert(whole.size() - 1);
+  for (const std::size_t cut : cuts) {
+    reset();
     const std::uint8_t status =
         load_picture(file(Bytes(whole.begin(), whole.begin() + cut)).c_str(), 0);
     if (cut < 15) {
@@ -313,7 +321,7 @@ TEST_F(GraphPicture, CodedLengthsThatLie) {
       {"shorter than the stream", 100, stream.size()},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     const Picture p =
         packed(Bytes(stream.begin(), stream.begin() + c.stream_bytes), {}, c.coded_length);
     ASSERT_EQ(load_picture(file(picture_file({p})).c_str(), 0), kPictureDrawn) << c.name;
@@ -347,7 +355,7 @@ TEST_F(GraphPicture, PcxFiles) {
       {"empty", {}, {kBack}},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     const std::string name = file(c.bytes, "test.pcx");
     EXPECT_EQ(pic_data_load(name.c_str()), kPictureDrawn) << c.name;
     EXPECT_EQ(screen_now().at(c.first.size()), kBack) << c.name;

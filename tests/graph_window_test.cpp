@@ -23,6 +23,10 @@ class GraphWindow : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    reset();
+  }
+  // The pattern back on the page, for the next case of a table; the guard stays as it was.
+  void reset() {
     std::uint8_t* vm = page();
     // A pattern under the windows, so that restoring is seen.
     for (std::size_t i = 0; i < kPageBytes; ++i) vm[i] = static_cast<std::uint8_t>(i * 7 % 251);
@@ -48,12 +52,12 @@ TEST_F(GraphWindow, SizeLimits) {
       {0, 0, 12, 12, kWindowDone},        {0, 0, 318, 198, kWindowDone},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     EXPECT_EQ(draw_window(c.x1, c.y1, c.x2, c.y2), c.status) << c.x1 << " " << c.x2;
     EXPECT_EQ(unchanged(), c.status != kWindowDone) << c.x2 << " " << c.y2;
     std::uint8_t* block = reinterpret_cast<std::uint8_t*>(&block);
     std::uint8_t* const marker = block;
-    SetUp();
+    reset();
     EXPECT_EQ(open_window(c.x1, c.y1, c.x2, c.y2, &block), c.status);
     if (c.status == kWindowDone) {
       close_window(c.x1, c.y1, block);
@@ -150,7 +154,7 @@ TEST_F(GraphWindow, WindowsOffThePageWriteOnlyThePage) {
     int x1, y1;
   } corners[] = {{-50, 10}, {250, 10}, {10, -30}, {10, 170}, {-100, -100}, {300, 190}};
   for (const auto& c : corners) {
-    SetUp();
+    reset();
     std::uint8_t* block = nullptr;
     ASSERT_EQ(open_window(c.x1, c.y1, c.x1 + 99, c.y1 + 59, &block), kWindowDone);
     ASSERT_TRUE(
@@ -173,7 +177,7 @@ TEST_F(GraphWindow, CenterWindowSizes) {
       {12, 12, kWindowDone, 154, 94},    {-5, 40, kWindowBadWidth, 0, 0},
   };
   for (const auto& c : cases) {
-    SetUp();
+    reset();
     std::int16_t x = -1, y = -1;
     std::uint8_t* block = nullptr;
     EXPECT_EQ(center_window(&x, &y, &block, c.w, c.h), c.status) << c.w << " x " << c.h;

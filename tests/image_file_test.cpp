@@ -7,21 +7,15 @@
 
 #include "lib/image.h"
 #include "platform/memory.h"
+#include "tests/support/bytes.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
 
 using namespace tessera;
 using Bytes = std::string;
-
-void put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<char>(v);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
+using bytes::put16;
+using bytes::put32;
 
 struct Record {
   unsigned w, h;
@@ -46,6 +40,15 @@ Bytes image_file(const std::vector<Record>& records, int count = -1) {
     b += record(records[i]);
   }
   return b;
+}
+
+// A file whose one record says w x h but holds only its first pixels: a refusal reads no
+// further than the record's head.
+Bytes record_head(unsigned w, unsigned h) {
+  Bytes b = image_file({{0, 0, 0}});
+  put16(b, 274, w);
+  put16(b, 276, h);
+  return b + Bytes(22, '\x07');
 }
 
 Bytes icon_file(unsigned count, unsigned w, unsigned h) {
@@ -116,9 +119,9 @@ TEST_F(ImageFiles, Statuses) {
       {"record past the end", past_end, 0, kImageNoIndex},
       {"size cut short", cut_size, 0, kImageNoIndex},
       {"cut in the table", image_file({{2, 2, 0}}).substr(0, 20), 0, kImageNoIndex},
-      {"256 x 256", image_file({{256, 256, 0}}).substr(0, 300), 0, kImageNoIndex},
-      {"65532 pixels", image_file({{1, 65532, 0}}).substr(0, 300), 0, kImageNoIndex},
-      {"65535 x 65535", image_file({{65535, 65535, 0}}).substr(0, 300), 0, kImageNoIndex},
+      {"256 x 256", record_head(256, 256), 0, kImageNoIndex},
+      {"65532 pixels", record_head(1, 65532), 0, kImageNoIndex},
+      {"65535 x 65535", record_head(65535, 65535), 0, kImageNoIndex},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(load(c.file, c.index), c.status) << c.name;

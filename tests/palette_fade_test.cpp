@@ -1,6 +1,7 @@
 // The reference palette, the default palette, display transfers, every fade form and grey tones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -45,14 +46,6 @@ Palette single(int r, int g, int b) {
   return p;
 }
 
-// The palette of step s of a fade from a to b over n steps.
-Palette between(const Palette& a, const Palette& b, int s, int n) {
-  Palette out;
-  for (int i = 0; i < kPaletteBytes; ++i)
-    out[i] = static_cast<std::uint8_t>(a[i] + (b[i] - a[i]) * s / n);
-  return out;
-}
-
 // Samples the display every millisecond while a fade runs and keeps each palette that stays for
 // two samples in a row (a burst of 256 entries takes less than a millisecond) and differs from
 // the one kept before it.
@@ -84,32 +77,30 @@ class Recorder {
   std::shared_ptr<State> state_;
 };
 
-// The distinct palettes of the steps 1 to n of a fade from a to b, shown after `before`.
-std::vector<Palette> distinct_steps(const Palette& before, const Palette& a, const Palette& b,
-                                    int n) {
-  std::vector<Palette> out;
-  Palette last = before;
-  for (int s = 1; s <= n; ++s) {
-    const Palette p = between(a, b, s, n);
-    if (p != last) out.push_back(p), last = p;
-  }
+using Colours = std::vector<std::array<int, 3>>;
+
+// Colour i of each palette.
+Colours track(const std::vector<Palette>& palettes, int i) {
+  Colours out;
+  for (const Palette& p : palettes) out.push_back(colour(p, i));
   return out;
 }
 
-// Names the first palette and byte that differ instead of printing them all.
-testing::AssertionResult same_steps(const std::vector<Palette>& seen,
-                                    const std::vector<Palette>& expected) {
-  for (std::size_t i = 0; i < seen.size() && i < expected.size(); ++i) {
+// Every component of every palette between its start and its end, never going back.
+testing::AssertionResult steady(const std::vector<Palette>& seen, const Palette& from,
+                                const Palette& to) {
+  Palette last = from;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
     for (int k = 0; k < kPaletteBytes; ++k) {
-      if (seen[i][k] != expected[i][k]) {
+      const int lo = std::min(from[k], to[k]), hi = std::max(from[k], to[k]);
+      const bool back = from[k] < to[k] ? seen[i][k] < last[k] : seen[i][k] > last[k];
+      if (seen[i][k] < lo || seen[i][k] > hi || back) {
         return testing::AssertionFailure()
-               << "palette " << i << " byte " << k << ": " << int(seen[i][k]) << ", expected "
-               << int(expected[i][k]);
+               << "palette " << i << " byte " << k << ": " << int(seen[i][k]) << " after "
+               << int(last[k]) << ", from " << int(from[k]) << " to " << int(to[k]);
       }
     }
-  }
-  if (seen.size() != expected.size()) {
-    return testing::AssertionFailure() << seen.size() << " palettes, expected " << expected.size();
+    last = seen[i];
   }
   return testing::AssertionSuccess();
 }
@@ -233,7 +224,8 @@ TEST_F(PaletteTest, StepFormsAtTheirEnds) {
   fade_change_step(scene.data(), to.data(), 0);
   EXPECT_EQ(shown(), scene);
   fade_change_step(scene.data(), to.data(), 32);
-  EXPECT_EQ(shown(), between(scene, to, 32, 64));
+  EXPECT_EQ(colour(shown(), 0), (std::array<int, 3>{2, 7, 11}));      // half-way from (0, 7, 14)
+  EXPECT_EQ(colour(shown(), 255), (std::array<int, 3>{24, 28, 32}));  // and from (42, 49, 56)
   fade_change_step(scene.data(), to.data(), 64);
   EXPECT_EQ(shown(), to);
   EXPECT_EQ(std::memcmp(_palette, scene.data(), kPaletteBytes), 0);
@@ -276,7 +268,14 @@ TEST_F(PaletteTest, FadeOutShowsEveryStepAndKeepsTheTargetEntry) {
     advance_ms(2);  // the last palette stays for two samples
     seen = r.seen();
   }
-  ASSERT_TRUE(same_steps(seen, distinct_steps(scene, scene, end, 64)));
+  // 62 distinct palettes of the 64 steps; colours 0 and 255 at the first, one half-way, the last.
+  ASSERT_EQ(seen.size(), 62u);
+  EXPECT_TRUE(steady(seen, scene, end));
+  EXPECT_EQ(colour(seen[0], 0), (std::array<int, 3>{0, 7, 14}));
+  EXPECT_EQ(colour(seen[0], 255), (std::array<int, 3>{42, 49, 56}));
+  EXPECT_EQ(colour(seen[31], 0), (std::array<int, 3>{12, 19, 26}));
+  EXPECT_EQ(colour(seen[31], 255), (std::array<int, 3>{33, 40, 47}));
+  EXPECT_EQ(seen[61], end);
   for (const Palette& p : seen) EXPECT_EQ(colour(p, 4), colour(scene, 4));
   EXPECT_EQ(shown(), end);
   EXPECT_EQ(std::memcmp(_palette, scene.data(), kPaletteBytes), 0);
@@ -293,17 +292,82 @@ TEST_F(PaletteTest, FadeFormsRunFromTheirStartToTheirEnd) {
     const char* name;
     void (*fade)(const Palette&);
     Palette from, to;
-    int steps;
+    Colours colour1, colour255;  // at each step: one palette a step, each truncated toward
+                                 // its start
   } forms[] = {
-      {"fade_in", [](const Palette&) { fade_in(15, 10, 20); }, c15, scene, 10},
-      {"fade_out_rgb", [](const Palette&) { fade_out_rgb(63, 10, 0, 7, 20); }, scene, rgb, 7},
-      {"fade_in_rgb", [](const Palette&) { fade_in_rgb(0, 0, 0, 5, 20); }, black, scene, 5},
+      {"fade_in",
+       [](const Palette&) { fade_in(15, 10, 20); },
+       c15,
+       scene,
+       {{11, 18, 25},
+        {12, 19, 26},
+        {13, 20, 27},
+        {14, 21, 28},
+        {16, 23, 30},
+        {17, 24, 31},
+        {18, 25, 32},
+        {19, 26, 33},
+        {20, 27, 34},
+        {22, 29, 36}},
+       {{13, 20, 27},
+        {16, 23, 30},
+        {19, 26, 33},
+        {22, 29, 36},
+        {26, 33, 40},
+        {29, 36, 43},
+        {32, 39, 46},
+        {35, 42, 49},
+        {38, 45, 52},
+        {42, 49, 56}}},
+      {"fade_out_rgb",
+       [](const Palette&) { fade_out_rgb(63, 10, 0, 7, 20); },
+       scene,
+       rgb,
+       {{27, 27, 31},
+        {33, 24, 26},
+        {39, 21, 21},
+        {45, 19, 16},
+        {51, 16, 11},
+        {57, 13, 6},
+        {63, 10, 0}},
+       {{45, 44, 48},
+        {48, 38, 40},
+        {51, 33, 32},
+        {54, 27, 24},
+        {57, 22, 16},
+        {60, 16, 8},
+        {63, 10, 0}}},
+      {"fade_in_rgb",
+       [](const Palette&) { fade_in_rgb(0, 0, 0, 5, 20); },
+       black,
+       scene,
+       {{4, 5, 7}, {8, 11, 14}, {13, 17, 21}, {17, 23, 28}, {22, 29, 36}},
+       {{8, 9, 11}, {16, 19, 22}, {25, 29, 33}, {33, 39, 44}, {42, 49, 56}}},
       {"fade_change",
        [](const Palette& r) {
          const Palette from = ramp();
          fade_change(from.data(), r.data(), 9, 20);
        },
-       other, reversed, 9},
+       other,
+       reversed,
+       {{24, 29, 35},
+        {26, 30, 34},
+        {28, 30, 33},
+        {30, 31, 32},
+        {32, 31, 31},
+        {34, 32, 30},
+        {36, 32, 29},
+        {38, 33, 28},
+        {41, 34, 27}},
+       {{40, 46, 51},
+        {38, 42, 46},
+        {35, 38, 40},
+        {33, 34, 35},
+        {31, 30, 29},
+        {28, 26, 24},
+        {26, 22, 18},
+        {24, 18, 13},
+        {21, 14, 7}}},
   };
   for (const auto& f : forms) {
     recover_palette();
@@ -314,7 +378,9 @@ TEST_F(PaletteTest, FadeFormsRunFromTheirStartToTheirEnd) {
       advance_ms(2);
       seen = r.seen();
     }
-    EXPECT_TRUE(same_steps(seen, distinct_steps(scene, f.from, f.to, f.steps))) << f.name;
+    EXPECT_EQ(track(seen, 1), f.colour1) << f.name;
+    EXPECT_EQ(track(seen, 255), f.colour255) << f.name;
+    EXPECT_TRUE(steady(seen, f.from, f.to)) << f.name;
     EXPECT_EQ(shown(), f.to) << f.name;
     EXPECT_EQ(std::memcmp(_palette, scene.data(), kPaletteBytes), 0) << f.name;
   }

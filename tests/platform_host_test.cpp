@@ -5,7 +5,7 @@
 
 #include "platform/bios.h"
 #include "platform/fm_synth.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/process.h"

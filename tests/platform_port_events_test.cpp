@@ -144,17 +144,24 @@ TEST(PortAccesses, DeliverWhatHappenedSinceTheLastOne) {
        },
        {8}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    g_keys.clear();
-    pc::VirtualHost host;
-    pc::Machine machine(host);
-    pc::setvect(8, note_timer);
-    pc::setvect(9, note_key);
-    for (int i = 0; i < 100; ++i) pc::inportb(0x388);  // accesses with nothing due
-    c.event(machine);
-    for (int i = 0; i < 3; ++i) pc::inportb(0x388);
-    EXPECT_EQ(g_keys, c.seen);
+  // Repeated reads skip ahead to the scheduler's horizon: the event must have moved it.
+  for (const bool repeated : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (repeated ? ", repeated reads" : ""));
+      g_keys.clear();
+      pc::VirtualHost host;
+      pc::Machine machine(host);
+      pc::setvect(8, note_timer);
+      pc::setvect(9, note_key);
+      for (int i = 0; i < 100; ++i) pc::inportb(0x388);  // accesses with nothing due
+      c.event(machine);
+      if (repeated) {
+        pc::inportb_repeat(0x388, 3);
+      } else {
+        for (int i = 0; i < 3; ++i) pc::inportb(0x388);
+      }
+      EXPECT_EQ(g_keys, c.seen);
+    }
   }
 }
 

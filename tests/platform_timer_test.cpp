@@ -202,11 +202,17 @@ TEST_F(TimerTest, CounterReadsChange) {
   advance_us(50);
   const std::uint16_t b = pc::inport(0x40);
   EXPECT_NE(a, b);
-  // A latched count reads back low then high.
+  // A latched count holds while the counter runs on, and reads back low then high: 50 us
+  // later it is still the count of the latch, some 60 clocks above the running one.
   pc::outportb(0x43, 0x00);
+  advance_us(50);
   const std::uint8_t low = pc::inportb(0x40);
   const std::uint8_t high = pc::inportb(0x40);
-  EXPECT_LT(std::uint16_t(high << 8 | low), 65536u);
+  const std::uint16_t latched = std::uint16_t(high << 8 | low);
+  const std::uint16_t running = pc::inport(0x40);
+  const std::uint16_t clocks_since_latch = latched - running;
+  EXPECT_GE(clocks_since_latch, 60u);  // the 50 us
+  EXPECT_LE(clocks_since_latch, 66u);  // and the port reads meanwhile
 }
 
 TEST_F(TimerTest, EqualTimesRunInTheOrderScheduled) {

@@ -198,6 +198,23 @@ TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
 }
 
+TEST_F(RunnerTest, AFailedWriteIsSaidAndTheStatusStaysTheProgramsOwn) {
+  // A full device takes the WAV and the trace; a directory stands where the shot would go.
+  fs::create_directories(path("shots/first.png"));
+  const auto r = run({"--script", script("shot first\nkey x\nat 10 key q\n"), "--shots",
+                      path("shots"), "--wav", "/dev/full", "--trace", "/dev/full"},
+                     echo_keys);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, "xbye\n");
+  EXPECT_NE(r.err.find(path("shots/first.png") + ": cannot be written"), std::string::npos)
+      << r.err;
+  const std::string full = "cannot write /dev/full: No space left on device\n";
+  const std::size_t first = r.err.find(full);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(full, first + 1), std::string::npos) << r.err;  // the WAV and the trace
+  EXPECT_NE(r.err.find("game time: 10 ms"), std::string::npos) << r.err;
+}
+
 TEST_F(RunnerTest, TheSpeakerReachesTheTraceAndTheWav) {
   const auto r = run({"--script", script("at 100 key a\n"), "--trace", path("trace.txt"), "--wav",
                       path("out.wav")},

@@ -40,11 +40,9 @@ const TesseraFile* built(const std::string& name) {
   return &files.emplace(name, std::move(f)).first->second;
 }
 
-#define BUILT(var, name)                                               \
-  const TesseraFile* var = built(name);                                \
-  if (!var) GTEST_SKIP() << name << " is not built in " << data_dir(); \
-  do {                                                                 \
-  } while (0)
+#define BUILT(var, name)                \
+  const TesseraFile* var = built(name); \
+  ASSERT_NE(var, nullptr) << name << " is not built in " << data_dir()
 
 // Lightness 0..63 of a colour of the default palette.
 double lightness(std::uint8_t c) {

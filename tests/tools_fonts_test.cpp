@@ -163,7 +163,7 @@ TEST(BuiltFonts, HaveTheirFilesLengths) {
       {"HAN_G16.FNT", 5888}, {"HAN_M16.FNT", 5888}, {"HAN_P16.FNT", 5888}, {"ENG_G16.FNT", 1504},
       {"ENG_M16.FNT", 1504}, {"ENG_I16.FNT", 1504}, {"ENG_O16.FNT", 1504}, {"SPECIAL.FNT", 224}};
   std::ifstream probe(dir + "HAN_G16.FNT");
-  if (!probe) GTEST_SKIP() << "the data files are not built in " << dir;
+  ASSERT_TRUE(probe) << "the data files are not built in " << dir;
   for (const auto& [name, size] : files) {
     std::ifstream in(dir + name, std::ios::binary | std::ios::ate);
     ASSERT_TRUE(in) << name;

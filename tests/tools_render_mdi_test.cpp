@@ -35,7 +35,7 @@ class RenderMdi : public ::testing::Test {
  protected:
   void SetUp() override {
     binary_ = fs::path(RC_BINARY_DIR) / "render-mdi";
-    if (!fs::exists(binary_)) GTEST_SKIP() << "no " << binary_;
+    ASSERT_TRUE(fs::exists(binary_)) << "no " << binary_;
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   int run(const std::string& args) {

@@ -41,7 +41,7 @@ TEST(Riddles, TheGamesRiddlesAreAccepted) {
 
 TEST(Riddles, TheBuiltRiddleFileHoldsThem) {
   const std::string built = scratch::read(std::string(RC_BINARY_DIR) + "/data/pass.dat");
-  if (built.empty()) GTEST_SKIP() << "pass.dat is not built";
+  ASSERT_FALSE(built.empty()) << "pass.dat is not built";
   std::vector<Riddle> riddles;
   std::string error;
   ASSERT_TRUE(parse_riddles(scratch::read(std::string(RC_SOURCE_DIR) + "/assets/riddles.txt"),

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lib/palette.h"
+#include "tests/support/bytes.h"
 #include "tests/support/scratch.h"
 #include "tools/core/colour_map.h"
 #include "tools/core/johab.h"
@@ -176,13 +177,10 @@ std::vector<std::uint8_t> header(const char* id, int count) {
   h[17] = static_cast<std::uint8_t>(count);
   return h;
 }
-void put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
-  for (int k = 0; k < 4; ++k) v[at + k] = static_cast<std::uint8_t>(x >> (8 * k));
-}
 // A file of one record, right after the header, that starts with these bytes.
 std::vector<std::uint8_t> one_record(const char* id, std::initializer_list<std::uint8_t> record) {
   auto h = header(id, 1);
-  put32(h, 18, 274);
+  bytes::put32(h, 18, 274);
   h.insert(h.end(), record);
   return h;
 }
@@ -201,14 +199,14 @@ const Malformed kMalformed[] = {
     {"OffsetPastEnd",
      [] {
        auto h = header("Tessera Picture", 1);
-       put32(h, 18, 0xFFFFFFF0u);
+       bytes::put32(h, 18, 0xFFFFFFF0u);
        return h;
      },
      "picture 0: offset 4294967280 is past the end of the file (274 bytes)"},
     {"RawPictureCut",
      [] {
        auto h = header("Tessera Picture", 1);
-       put32(h, 18, 274);
+       bytes::put32(h, 18, 274);
        h.resize(274 + 4 + 1000);
        return h;
      },

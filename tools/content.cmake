@@ -2,24 +2,17 @@
 # and the file tool `tessera`. tools_core holds what the tools share and the tests exercise.
 file(GLOB TOOLS_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
 add_library(tools_core STATIC ${TOOLS_CORE_SOURCES})
-target_link_libraries(tools_core PUBLIC PNG::PNG)
-foreach(dep lib_graph lib_palette lib_hangul)
-  if(TARGET ${dep})
-    target_link_libraries(tools_core PUBLIC ${dep})
-  endif()
-endforeach()
+target_link_libraries(tools_core PUBLIC PNG::PNG platform_virtual lib_graph lib_palette lib_hangul)
 
 # The data builders compile their few sources themselves, so that the game's data never wait
 # for the library.
 add_executable(make-fonts make_fonts.cpp core/unifont.cpp core/han_font.cpp core/han_fit.cpp
                           core/faces.cpp core/host_files.cpp)
 add_executable(make-pass make_pass.cpp core/riddles.cpp core/johab.cpp core/host_files.cpp)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tessera.cpp)
-  add_executable(tessera-tool tessera.cpp)
-  target_link_libraries(tessera-tool PRIVATE tools_core)
-  set_target_properties(tessera-tool PROPERTIES OUTPUT_NAME tessera
-                        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-endif()
+add_executable(tessera-tool tessera.cpp)
+target_link_libraries(tessera-tool PRIVATE tools_core)
+set_target_properties(tessera-tool PROPERTIES OUTPUT_NAME tessera
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 set(RC_UNIFONT_HEX /usr/share/unifont/unifont.hex)
 set(RC_FONT_FILES)

@@ -4,12 +4,7 @@ add_library(tools_music STATIC ${CMAKE_CURRENT_SOURCE_DIR}/music/score.cpp)
 add_executable(make-music music/make_music.cpp music/score.cpp core/host_files.cpp)
 
 # The tools' tests compile scores and play them on the library's own player.
-if(TARGET tools_core)
-  target_link_libraries(tools_core PUBLIC tools_music)
-  if(TARGET lib_midi)
-    target_link_libraries(tools_core PUBLIC lib_midi)
-  endif()
-endif()
+target_link_libraries(tools_core PUBLIC tools_music lib_midi)
 
 set(RC_MUSIC_FILES)
 foreach(song ma ending)

@@ -1,6 +1,4 @@
 # render-mdi: a music file played by the library's player on the virtual machine, as a WAV file.
-if(TARGET lib_midi)
-  add_executable(render-mdi ${CMAKE_CURRENT_SOURCE_DIR}/render_mdi.cpp)
-  target_link_libraries(render-mdi PRIVATE lib_midi platform)
-  set_target_properties(render-mdi PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-endif()
+add_executable(render-mdi ${CMAKE_CURRENT_SOURCE_DIR}/render_mdi.cpp)
+target_link_libraries(render-mdi PRIVATE lib_midi platform_virtual)
+set_target_properties(render-mdi PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

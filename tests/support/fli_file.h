@@ -4,18 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytes.h"
+
 namespace fli_file {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v);
-  put16(b, v >> 16);
-}
 inline void append(Bytes& b, const Bytes& more) {
   b.insert(b.end(), more.begin(), more.end());
 }
@@ -32,16 +26,16 @@ inline Bytes frame(const std::vector<Chunk>& chunks, std::uint16_t magic = 0xF1F
                    int chunk_count = -1) {
   Bytes body;
   for (const Chunk& c : chunks) {
-    put32(body, c.size >= 0 ? static_cast<std::uint32_t>(c.size)
-                            : static_cast<std::uint32_t>(c.data.size() + 6));
-    put16(body, c.type);
+    bytes::append32(body, c.size >= 0 ? static_cast<std::uint32_t>(c.size)
+                                      : static_cast<std::uint32_t>(c.data.size() + 6));
+    bytes::append16(body, c.type);
     append(body, c.data);
   }
   Bytes f;
-  put32(f, static_cast<std::uint32_t>(body.size() + 16));
-  put16(f, magic);
-  put16(f, chunk_count >= 0 ? static_cast<std::uint32_t>(chunk_count)
-                            : static_cast<std::uint32_t>(chunks.size()));
+  bytes::append32(f, static_cast<std::uint32_t>(body.size() + 16));
+  bytes::append16(f, magic);
+  bytes::append16(f, chunk_count >= 0 ? static_cast<std::uint32_t>(chunk_count)
+                                      : static_cast<std::uint32_t>(chunks.size()));
   f.resize(16, 0);
   append(f, body);
   return f;
@@ -51,15 +45,15 @@ inline Bytes frame(const std::vector<Chunk>& chunks, std::uint16_t magic = 0xF1F
 inline Bytes file(const std::vector<Bytes>& frames, int count = -1, std::uint16_t speed = 0,
                   std::uint16_t magic = 0xAF11) {
   Bytes b;
-  put32(b, 0);
-  put16(b, magic);
-  put16(b,
-        count >= 0 ? static_cast<std::uint32_t>(count) : static_cast<std::uint32_t>(frames.size()));
-  put16(b, 320);
-  put16(b, 200);
-  put16(b, 8);
-  put16(b, 0);
-  put16(b, speed);
+  bytes::append32(b, 0);
+  bytes::append16(b, magic);
+  bytes::append16(b, count >= 0 ? static_cast<std::uint32_t>(count)
+                                : static_cast<std::uint32_t>(frames.size()));
+  bytes::append16(b, 320);
+  bytes::append16(b, 200);
+  bytes::append16(b, 8);
+  bytes::append16(b, 0);
+  bytes::append16(b, speed);
   b.resize(128, 0);
   for (const Bytes& f : frames) append(b, f);
   return b;
@@ -77,7 +71,7 @@ inline Bytes colour_packet(std::uint8_t skip, const std::vector<Rgb>& colours) {
 }
 inline Bytes colour_chunk(const std::vector<Bytes>& packets) {
   Bytes b;
-  put16(b, static_cast<std::uint32_t>(packets.size()));
+  bytes::append16(b, static_cast<std::uint32_t>(packets.size()));
   for (const Bytes& p : packets) append(b, p);
   return b;
 }
@@ -126,9 +120,9 @@ struct LcPacket {
 inline Bytes lc_chunk(std::uint16_t first, const std::vector<std::vector<LcPacket>>& lines,
                       int line_count = -1) {
   Bytes b;
-  put16(b, first);
-  put16(b, line_count >= 0 ? static_cast<std::uint32_t>(line_count)
-                           : static_cast<std::uint32_t>(lines.size()));
+  bytes::append16(b, first);
+  bytes::append16(b, line_count >= 0 ? static_cast<std::uint32_t>(line_count)
+                                     : static_cast<std::uint32_t>(lines.size()));
   for (const auto& line : lines) {
     b.push_back(static_cast<std::uint8_t>(line.size()));
     for (const LcPacket& p : line) {

@@ -121,16 +121,10 @@ inline double db(double ratio) {
   return 20 * std::log10(ratio);
 }
 
-// Phase increment of an operator a sample, in 1/512 of a wave index step (the chip's formula).
-inline std::uint32_t phase_inc(unsigned fnum, unsigned block, unsigned mult) {
-  static constexpr unsigned kMult2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
-                                          16, 18, 20, 20, 24, 24, 30, 30};
-  return (((fnum << block) >> 1) * kMult2[mult]) >> 1;
-}
-
-// Amplitude (1 = a full-level operator) of a sine keyed on at sample 0 with phase increment inc,
-// sample by sample: the samples divided by the wave the operator plays, whose phase is known
-// exactly. Near zero crossings, where that division says little, the value is negative.
+// Amplitude (1 = a full-level operator) of a sine keyed on at sample 0 whose phase advances by inc
+// a sample, in 1/2^19 of a wave (its frequency is inc * kRate / 2^19), sample by sample: the
+// samples divided by the wave the operator plays, whose phase is known exactly. Near zero
+// crossings, where that division says little, the value is negative.
 inline std::vector<double> demodulate(const std::vector<std::int16_t>& x, std::uint32_t inc) {
   std::vector<double> a(x.size(), -1.0);
   for (std::size_t i = 0; i < x.size(); ++i) {

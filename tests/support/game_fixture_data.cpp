@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "tests/support/bytes.h"
+
 namespace fixture {
 
 namespace {
@@ -9,16 +11,6 @@ namespace {
 constexpr int kPagePixels = 64000;
 constexpr int kHeaderBytes = 274;
 constexpr int kMaxEntries = 64;
-
-void put16(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 
 // Identification, count and offset table, for records laid out one after the other.
 std::string header(const char* id, const std::vector<std::string>& records) {
@@ -28,7 +20,7 @@ std::string header(const char* id, const std::vector<std::string>& records) {
   out.push_back(static_cast<char>(records.size()));
   std::uint32_t offset = kHeaderBytes;
   for (int i = 0; i < kMaxEntries; ++i) {
-    put32(out, i < static_cast<int>(records.size()) ? offset : 0);
+    bytes::append32(out, i < static_cast<int>(records.size()) ? offset : 0);
     if (i < static_cast<int>(records.size())) offset += records[i].size();
   }
   for (const auto& r : records) out += r;
@@ -50,7 +42,7 @@ void write_pictures(const std::string& path, const std::vector<std::uint8_t>& co
       coded.push_back(static_cast<char>(c));
     }
     std::string record;
-    put16(record, static_cast<unsigned>(coded.size()));
+    bytes::append16(record, static_cast<unsigned>(coded.size()));
     record.push_back(1);  // coded
     record.push_back(0);  // no palette
     records.push_back(record + coded);
@@ -62,7 +54,7 @@ void write_striped_pictures(const std::string& path, const std::vector<std::uint
   std::vector<std::string> records;
   for (std::uint8_t base : bases) {
     std::string record;
-    put16(record, 0);
+    bytes::append16(record, 0);
     record.push_back(0);  // raw
     record.push_back(0);  // no palette
     for (int row = 0; row < 200; ++row) record.append(320, static_cast<char>(base + row % 8));
@@ -75,8 +67,8 @@ void write_images(const std::string& path, const std::vector<Sprite>& sprites) {
   std::vector<std::string> records;
   for (const Sprite& s : sprites) {
     std::string record;
-    put16(record, s.width);
-    put16(record, s.height);
+    bytes::append16(record, s.width);
+    bytes::append16(record, s.height);
     record.append(static_cast<std::size_t>(s.width) * s.height, static_cast<char>(s.colour));
     records.push_back(record);
   }

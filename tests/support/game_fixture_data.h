@@ -101,7 +101,9 @@ class GameTest : public MachineTest {
     game::fp = nullptr;
     fixture::write_game_data(data_dir(), "");
   }
-  void TearDown() override {
+  void TearDown() override { close_game(); }
+  // Closes the riddle file and the pages that start-up opened.
+  void close_game() {
     if (game::fp != nullptr) pc::text_close(game::fp);
     game::fp = nullptr;
     tessera::close_page();

@@ -39,6 +39,7 @@ struct Context {
   void say_centred(Page& page, const std::string& text, int cx, int y, const Style& s) {
     letter_centred(page, letters.mask(text), cx, y, s);
   }
+  Art hero{};  // in more than one picture
 };
 
 Style plain(std::uint8_t colour, int shadow = 0) {
@@ -270,6 +271,274 @@ Page riddle_panel() {
   return to_page(c);
 }
 
+// The maker's logo.
+bool logo(Context& cx, std::vector<PictureFile>& out) {
+  Canvas c;
+  c.gradient(0, 199, rgb(0, 0, 0), rgb(10, 10, 30));
+  stars(c, 2, 60, 199);
+  c.glow(160, 84, 80, rgb(90, 70, 160), 0.5f);
+  // A golden seal with the castle in it.
+  c.ellipse(160, 84, 50, 50, rgb(230, 190, 80));
+  c.ellipse(160, 84, 46, 46, rgb(24, 16, 60));
+  castle(c, 132, 188, 116, 30, 12, rgb(230, 190, 80), rgb(200, 140, 40), true);
+  c.rect(122, 116, 198, 118, rgb(230, 190, 80));
+  Page p = to_page(c);
+  cx.say_centred(p, "The Riddle Castle developers", 160, 136, ramp(64, 1, 1));
+  out.push_back({"gamelogo.gpg", {picture(p)}});
+  return true;
+}
+
+// The title menu: the castle on its hill at dusk, the title and the three choices.
+bool title_menu(Context& cx, std::vector<PictureFile>& out) {
+  Canvas c;
+  sky(c, 150, rgb(20, 20, 70), rgb(200, 110, 120));
+  stars(c, 1, 70, 90);
+  for (int y = 76; y <= 100; ++y)  // a crescent moon below the title
+    for (int x = 264; x <= 288; ++x)
+      if (std::hypot(x - 276.0f, y - 88.0f) < 10 && std::hypot(x - 281.0f, y - 85.0f) >= 9)
+        c.set(x, y, rgb(255, 250, 220));
+  hills(c, 168, 30, 260, 3, rgb(40, 30, 60), 0.05f);
+  castle(c, 116, 204, 128, 40, 16, rgb(60, 45, 80), rgb(40, 20, 60), true);
+  for (float x : {140.0f, 180.0f})
+    c.rect(static_cast<int>(x), 108, static_cast<int>(x + 3), 112, rgb(255, 220, 120));
+  c.rect(60, 146, 260, 196, rgb(10, 8, 24), 0.8f);
+  Page p = to_page(c);
+  cx.say_centred(p, "수수께끼의 성", 160, 20, ramp(64, 3, 2));
+  cx.say(p, "1  이야기", 92, 148, plain(15, 1));
+  cx.say(p, "2  끝내기", 92, 164, plain(15, 1));
+  cx.say(p, "다른 키  모험 시작", 92, 180, plain(14, 1));
+  out.push_back({"menu.gpg", {picture(p)}});
+  return true;
+}
+
+// The riddle's panel.
+bool riddle_page(Context&, std::vector<PictureFile>& out) {
+  out.push_back({"main2.gpg", {picture(riddle_panel())}});
+  return true;
+}
+
+// Approval, shown over (10, 10)-(280, 199).
+bool approval(Context& cx, std::vector<PictureFile>& out) {
+  Canvas c;
+  c.clear_all();
+  c.ellipse(145, 96, 92, 56, rgb(250, 210, 60));
+  c.ellipse(145, 96, 86, 50, rgb(200, 40, 60));
+  c.ellipse(145, 96, 80, 44, rgb(250, 250, 240));
+  Page p = to_page(c);
+  cx.say_centred(p, "정답!", 145, 62, ramp(32, 3, 2));
+  cx.say_centred(p, "길이 열렸다", 145, 116, plain(0));
+  keep_clear_outside(p, 10, 10, 280, 199);
+  out.push_back({"ok.gpg", {picture(p)}});
+  return true;
+}
+
+// The hero turned to stone.
+bool turned_to_stone(Context& cx, std::vector<PictureFile>& out) {
+  Canvas c;
+  c.gradient(0, 199, rgb(60, 0, 0), rgb(0, 0, 0));
+  c.glow(160, 110, 90, rgb(160, 40, 30), 0.5f);
+  c.rect(110, 160, 210, 176, rgb(120, 110, 100));
+  c.rect(104, 176, 216, 186, rgb(90, 80, 75));
+  c.stamp(stone(cx.hero, 0.9f, 0.88f, 0.85f), 160 - cx.hero.width / 2, 160 - cx.hero.height);
+  for (int i = 0; i < 6; ++i)
+    c.line(140 + i * 8, 60 + i * 15, 146 + i * 6, 72 + i * 15, 1, rgb(60, 55, 50));
+  Page p = to_page(c);
+  cx.say_centred(p, "돌이 되어 버렸다...", 160, 14, outlined(15));
+  cx.say_centred(p, "- 끝 -", 160, 190 - 2, plain(7));
+  out.push_back({"the_end.gpg", {picture(p)}});
+  return true;
+}
+
+// The intro story, first: the peaceful country.
+bool story_country(Context&, std::vector<PictureFile>& out) {
+  Canvas c;
+  sky(c, 120, rgb(80, 150, 230), rgb(200, 230, 250));
+  clouds(c, 31, 4, 40, 90, rgb(255, 255, 255), 0.9f);
+  mountains(c, 110, 40, 31, rgb(120, 140, 180), rgb(250, 250, 255));
+  castle(c, 226, 272, 104, 18, 6, rgb(230, 220, 200), rgb(60, 90, 200), true);
+  hills(c, 126, 12, 180, 32, rgb(90, 170, 80));
+  grass(c, 128, 150, rgb(100, 180, 70), rgb(80, 160, 50), 33);
+  house(c, 30, 138, 30, 18, rgb(236, 220, 180), rgb(150, 60, 40));
+  house(c, 80, 134, 26, 15, rgb(230, 210, 170), rgb(60, 80, 150));
+  round_tree(c, 128, 140, 30, rgb(70, 160, 60), 34);
+  house(c, 150, 138, 30, 18, rgb(240, 225, 190), rgb(140, 50, 40));
+  story_band(c, 144);
+  out.push_back({"back.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The intro story: the wizard's shadow over the country. Laid over (40, 10)-(300, 150): a storm
+// of dark magic with the wizard in it, ragged at its edges so that the land shows around it.
+bool story_wizard(Context& cx, std::vector<PictureFile>& out) {
+  Art a;
+  Canvas c;
+  c.clear_all();
+  for (int y = 10; y <= 140; ++y)
+    for (int x = 40; x <= 300; ++x) {
+      const float dx = (x - 170) / 130.0f, dy = (y - 72) / 66.0f;
+      const float d = std::sqrt(dx * dx + dy * dy) + (smooth_noise(x, y, 14, 41) - 0.5f) * 0.35f;
+      if (d > 1.0f) continue;
+      c.set(x, y, mix(rgb(120, 40, 170), rgb(20, 0, 40), std::clamp(d * 1.1f, 0.0f, 1.0f)));
+    }
+  c.texture(40, 10, 300, 140, 0.25f, 6, 42);
+  if (!cx.emoji(U'\U0001F9D9', 110, 100, false, a)) return false;
+  c.glow(170, 76, 60, rgb(200, 120, 255), 0.5f);
+  c.stamp(a, 170 - a.width / 2, 126 - a.height);
+  for (int i = 0; i < 3; ++i)
+    c.line(70 + i * 90, 30 + i * 12, 90 + i * 90, 90, 2, rgb(255, 250, 160));
+  out.push_back({"ma.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The intro story: the people turned to stone.
+bool story_people(Context& cx, std::vector<PictureFile>& out) {
+  Art a;
+  Canvas c;
+  c.gradient(0, 120, {pal(158), pal(155), pal(126)});  // a gloomy, stony dusk
+  c.rect(0, 121, 319, 199, pal(126));
+  clouds(c, 51, 6, 20, 80, pal(157), 0.9f);
+  hills(c, 120, 14, 160, 52, pal(109));
+  grass(c, 120, 150, pal(107), pal(110), 53);
+  house(c, 20, 128, 40, 24, rgb(150, 140, 130), rgb(90, 60, 60));
+  house(c, 250, 128, 44, 26, rgb(150, 140, 130), rgb(70, 70, 90));
+  // People caught as they stood, fled or knelt.
+  const char32_t people[4] = {U'\U0001F9CD', U'\U0001F3C3', U'\U0001F9CE', U'\U0001F6B6'};
+  for (int i = 0; i < 4; ++i) {
+    if (!cx.emoji(people[i], 40, 62, i == 3, a)) return false;
+    c.stamp(stone(a, 0.85f, 0.85f, 0.85f), 70 + i * 40 - a.width / 2, 142 - a.height);
+  }
+  if (!cx.emoji(U'\U0001F479', 56, 50, false, a)) return false;
+  c.stamp(a, 238, 80);
+  story_band(c, 144);
+  out.push_back({"stone.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The intro story: the hero at dawn.
+bool story_hero(Context& cx, std::vector<PictureFile>& out) {
+  Canvas c;
+  c.gradient(0, 140, {pal(153), pal(170), pal(183), pal(58)});  // dawn
+  c.rect(0, 141, 319, 199, pal(58));
+  for (int i = 0; i < 12; ++i) {
+    const float t = i / 11.0f * 3.0f + 0.07f;
+    c.line(160, 120, 160 + 300 * std::cos(t), 120 - 300 * std::sin(t), 6, rgb(255, 230, 160),
+           0.25f);
+  }
+  sun(c, 160, 122, 18, rgb(255, 250, 210), rgb(255, 210, 120));
+  hills(c, 134, 16, 260, 61, rgb(60, 70, 90), 0.05f);
+  hills(c, 150, 10, 200, 62, rgb(70, 110, 60));
+  grass(c, 140, 150, rgb(80, 120, 60), rgb(60, 100, 45), 63);
+  Art big = fit(cx.hero, 60, 96);
+  c.stamp(big, 160 - big.width / 2, 143 - big.height);
+  story_band(c, 144);
+  out.push_back({"oung.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The road.
+bool road(Context&, std::vector<PictureFile>& out) {
+  PictureFile f{"gamback.gpg", {}};
+  // The twelve screens in the order the hero walks them.
+  void (*const screens[12])(Canvas&) = {
+      screen_village,
+      [](Canvas& c) { screen_fields(c, 101, true); },
+      [](Canvas& c) { screen_fields(c, 102, false); },
+      [](Canvas& c) { screen_forest(c, 103, false); },
+      [](Canvas& c) { screen_forest(c, 104, true); },
+      [](Canvas& c) { screen_river(c, 105, false); },
+      [](Canvas& c) { screen_river(c, 106, true); },
+      [](Canvas& c) { screen_hills(c, 107); },
+      [](Canvas& c) { screen_mountains(c, 108); },
+      screen_gate,
+      screen_hall,
+      screen_freed,
+  };
+  for (const auto paint : screens) {
+    Canvas c;
+    paint(c);
+    f.pictures.push_back(picture(to_page(c)));
+  }
+  out.push_back(std::move(f));
+  return true;
+}
+
+// The princess, awake again, with a pale top for the black line over her.
+bool princess(Context& cx, std::vector<PictureFile>& out) {
+  Art a, b;
+  Canvas c;
+  c.gradient(0, 199, rgb(252, 240, 245), rgb(240, 190, 210));
+  c.glow(160, 100, 110, rgb(255, 255, 200), 0.7f);
+  for (int x = 20; x < 320; x += 70) {
+    c.rect(x, 40, x + 14, 199, rgb(250, 230, 235));
+    c.rect(x + 10, 40, x + 14, 199, rgb(230, 200, 210));
+  }
+  c.rect(0, 170, 319, 199, rgb(200, 60, 90));
+  if (!cx.emoji(U'\U0001F478', 120, 120, false, a)) return false;
+  c.stamp(a, 160 - a.width / 2, 176 - a.height);
+  const char32_t blooms[3] = {U'\U0001F337', U'\U0001F338', U'\U0001F339'};
+  for (int i = 0; i < 6; ++i) {
+    if (!cx.emoji(blooms[i % 3], 26, 26, false, b)) return false;
+    c.stamp(b, i < 3 ? 10 + i * 26 : 220 + (i - 3) * 26, 168);
+  }
+  out.push_back({"princess.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The credits: fireworks over the castle at night.
+bool credits_night(Context&, std::vector<PictureFile>& out) {
+  Canvas c;
+  sky(c, 199, rgb(5, 5, 30), rgb(40, 30, 80));
+  stars(c, 71, 120, 150);
+  const Colour sparks[4] = {rgb(255, 90, 90), rgb(255, 230, 90), rgb(120, 200, 255),
+                            rgb(200, 120, 255)};
+  for (int i = 0; i < 5; ++i) {
+    const float fx = 40 + i * 60 + noise(i, 1, 72) * 20, fy = 30 + noise(i, 2, 72) * 50;
+    for (int k = 0; k < 16; ++k) {
+      const float t = k / 16.0f * 6.283f;
+      c.line(fx + 4 * std::cos(t), fy + 4 * std::sin(t), fx + 18 * std::cos(t),
+             fy + 18 * std::sin(t), 1, sparks[i % 4], 0.9f);
+    }
+  }
+  hills(c, 180, 16, 200, 73, rgb(20, 15, 40), 0.02f);
+  castle(c, 110, 210, 184, 40, 18, rgb(40, 30, 60), rgb(30, 20, 50), true);
+  out.push_back({"larst2.gpg", {picture(to_page(c))}});
+  return true;
+}
+
+// The credits: the two pages that rise over the night.
+bool credits_pages(Context& cx, std::vector<PictureFile>& out) {
+  PictureFile f{"end.gpg", {}};
+  Page p(64000, kClear);
+  cx.say_centred(p, "만든 사람들", 160, 16, ramp(64, 2, 1));
+  cx.say_centred(p, "The Riddle Castle developers", 160, 64, outlined(15));
+  cx.say_centred(p, "이야기, 수수께끼, 프로그램,", 160, 92, outlined(112));
+  cx.say_centred(p, "그림과 음악을 모두", 160, 112, outlined(112));
+  cx.say_centred(p, "함께 지었습니다", 160, 132, outlined(112));
+  cx.say_centred(p, "성을 구해 주셔서", 160, 156, outlined(64));
+  cx.say_centred(p, "고맙습니다!", 160, 176, outlined(64));
+  f.pictures.push_back(picture(p));
+  Page q(64000, kClear);
+  cx.say_centred(q, "쓰인 자료", 160, 10, ramp(64, 2, 1));
+  cx.say_centred(q, "글꼴: GNU Unifont", 160, 52, outlined(112));
+  cx.say_centred(q, "GPL-2.0+ with font exception", 160, 70, outlined(15));
+  cx.say_centred(q, "/ OFL-1.1", 160, 86, outlined(15));
+  cx.say_centred(q, "그림: Noto Color Emoji", 160, 112, outlined(112));
+  cx.say_centred(q, "OFL-1.1", 160, 130, outlined(15));
+  // The melodies are old and free; only the arrangements are ours.
+  cx.say_centred(q, "음악: 옛 선율, 우리의 편곡", 160, 156, outlined(112));
+  cx.say_centred(q, "public domain / MIT", 160, 174, outlined(15));
+  f.pictures.push_back(picture(q));
+  out.push_back(std::move(f));
+  return true;
+}
+
+// One function a picture file, in the order make-art writes them.
+using PaintFile = bool (*)(Context&, std::vector<PictureFile>&);
+constexpr PaintFile kPictureFiles[] = {
+    logo,         title_menu, riddle_page, approval, turned_to_stone, story_country, story_wizard,
+    story_people, story_hero, road,        princess, credits_night,   credits_pages,
+};
+
 }  // namespace
 
 bool make_pictures(const EmojiFont& font, const std::string& data_dir,
@@ -277,245 +546,11 @@ bool make_pictures(const EmojiFont& font, const std::string& data_dir,
   Lettering letters;
   if (!letters.load_fonts(data_dir, error)) return false;
   Context cx{font, letters, error};
+  // The hero, turned to stone at the end and standing at dawn in the story.
+  if (!cx.emoji(U'\U0001F6B6', 80, 120, true, cx.hero)) return false;
   out.clear();
-  Art a, b;
-
-  // The maker's logo.
-  {
-    Canvas c;
-    c.gradient(0, 199, rgb(0, 0, 0), rgb(10, 10, 30));
-    stars(c, 2, 60, 199);
-    c.glow(160, 84, 80, rgb(90, 70, 160), 0.5f);
-    // A golden seal with the castle in it.
-    c.ellipse(160, 84, 50, 50, rgb(230, 190, 80));
-    c.ellipse(160, 84, 46, 46, rgb(24, 16, 60));
-    castle(c, 132, 188, 116, 30, 12, rgb(230, 190, 80), rgb(200, 140, 40), true);
-    c.rect(122, 116, 198, 118, rgb(230, 190, 80));
-    Page p = to_page(c);
-    cx.say_centred(p, "The Riddle Castle developers", 160, 136, ramp(64, 1, 1));
-    out.push_back({"gamelogo.gpg", {picture(p)}});
-  }
-
-  // The title menu: the castle on its hill at dusk, the title and the three choices.
-  {
-    Canvas c;
-    sky(c, 150, rgb(20, 20, 70), rgb(200, 110, 120));
-    stars(c, 1, 70, 90);
-    for (int y = 76; y <= 100; ++y)  // a crescent moon below the title
-      for (int x = 264; x <= 288; ++x)
-        if (std::hypot(x - 276.0f, y - 88.0f) < 10 && std::hypot(x - 281.0f, y - 85.0f) >= 9)
-          c.set(x, y, rgb(255, 250, 220));
-    hills(c, 168, 30, 260, 3, rgb(40, 30, 60), 0.05f);
-    castle(c, 116, 204, 128, 40, 16, rgb(60, 45, 80), rgb(40, 20, 60), true);
-    for (float x : {140.0f, 180.0f})
-      c.rect(static_cast<int>(x), 108, static_cast<int>(x + 3), 112, rgb(255, 220, 120));
-    c.rect(60, 146, 260, 196, rgb(10, 8, 24), 0.8f);
-    Page p = to_page(c);
-    cx.say_centred(p, "수수께끼의 성", 160, 20, ramp(64, 3, 2));
-    cx.say(p, "1  이야기", 92, 148, plain(15, 1));
-    cx.say(p, "2  끝내기", 92, 164, plain(15, 1));
-    cx.say(p, "다른 키  모험 시작", 92, 180, plain(14, 1));
-    out.push_back({"menu.gpg", {picture(p)}});
-  }
-
-  out.push_back({"main2.gpg", {picture(riddle_panel())}});
-
-  // Approval, shown over (10, 10)-(280, 199).
-  {
-    Canvas c;
-    c.clear_all();
-    c.ellipse(145, 96, 92, 56, rgb(250, 210, 60));
-    c.ellipse(145, 96, 86, 50, rgb(200, 40, 60));
-    c.ellipse(145, 96, 80, 44, rgb(250, 250, 240));
-    Page p = to_page(c);
-    cx.say_centred(p, "정답!", 145, 62, ramp(32, 3, 2));
-    cx.say_centred(p, "길이 열렸다", 145, 116, plain(0));
-    keep_clear_outside(p, 10, 10, 280, 199);
-    out.push_back({"ok.gpg", {picture(p)}});
-  }
-
-  // The hero turned to stone.
-  Art hero;
-  if (!cx.emoji(U'\U0001F6B6', 80, 120, true, hero)) return false;
-  {
-    Canvas c;
-    c.gradient(0, 199, rgb(60, 0, 0), rgb(0, 0, 0));
-    c.glow(160, 110, 90, rgb(160, 40, 30), 0.5f);
-    c.rect(110, 160, 210, 176, rgb(120, 110, 100));
-    c.rect(104, 176, 216, 186, rgb(90, 80, 75));
-    c.stamp(stone(hero, 0.9f, 0.88f, 0.85f), 160 - hero.width / 2, 160 - hero.height);
-    for (int i = 0; i < 6; ++i)
-      c.line(140 + i * 8, 60 + i * 15, 146 + i * 6, 72 + i * 15, 1, rgb(60, 55, 50));
-    Page p = to_page(c);
-    cx.say_centred(p, "돌이 되어 버렸다...", 160, 14, outlined(15));
-    cx.say_centred(p, "- 끝 -", 160, 190 - 2, plain(7));
-    out.push_back({"the_end.gpg", {picture(p)}});
-  }
-
-  // The intro story: the peaceful country, the wizard's shadow over it, the people turned to
-  // stone, the hero.
-  {
-    Canvas c;
-    sky(c, 120, rgb(80, 150, 230), rgb(200, 230, 250));
-    clouds(c, 31, 4, 40, 90, rgb(255, 255, 255), 0.9f);
-    mountains(c, 110, 40, 31, rgb(120, 140, 180), rgb(250, 250, 255));
-    castle(c, 226, 272, 104, 18, 6, rgb(230, 220, 200), rgb(60, 90, 200), true);
-    hills(c, 126, 12, 180, 32, rgb(90, 170, 80));
-    grass(c, 128, 150, rgb(100, 180, 70), rgb(80, 160, 50), 33);
-    house(c, 30, 138, 30, 18, rgb(236, 220, 180), rgb(150, 60, 40));
-    house(c, 80, 134, 26, 15, rgb(230, 210, 170), rgb(60, 80, 150));
-    round_tree(c, 128, 140, 30, rgb(70, 160, 60), 34);
-    house(c, 150, 138, 30, 18, rgb(240, 225, 190), rgb(140, 50, 40));
-    story_band(c, 144);
-    out.push_back({"back.gpg", {picture(to_page(c))}});
-  }
-  {
-    // Laid over (40, 10)-(300, 150): a storm of dark magic with the wizard in it, ragged at its
-    // edges so that the land shows around it.
-    Canvas c;
-    c.clear_all();
-    for (int y = 10; y <= 140; ++y)
-      for (int x = 40; x <= 300; ++x) {
-        const float dx = (x - 170) / 130.0f, dy = (y - 72) / 66.0f;
-        const float d = std::sqrt(dx * dx + dy * dy) + (smooth_noise(x, y, 14, 41) - 0.5f) * 0.35f;
-        if (d > 1.0f) continue;
-        c.set(x, y, mix(rgb(120, 40, 170), rgb(20, 0, 40), std::clamp(d * 1.1f, 0.0f, 1.0f)));
-      }
-    c.texture(40, 10, 300, 140, 0.25f, 6, 42);
-    if (!cx.emoji(U'\U0001F9D9', 110, 100, false, a)) return false;
-    c.glow(170, 76, 60, rgb(200, 120, 255), 0.5f);
-    c.stamp(a, 170 - a.width / 2, 126 - a.height);
-    for (int i = 0; i < 3; ++i)
-      c.line(70 + i * 90, 30 + i * 12, 90 + i * 90, 90, 2, rgb(255, 250, 160));
-    out.push_back({"ma.gpg", {picture(to_page(c))}});
-  }
-  {
-    Canvas c;
-    c.gradient(0, 120, {pal(158), pal(155), pal(126)});  // a gloomy, stony dusk
-    c.rect(0, 121, 319, 199, pal(126));
-    clouds(c, 51, 6, 20, 80, pal(157), 0.9f);
-    hills(c, 120, 14, 160, 52, pal(109));
-    grass(c, 120, 150, pal(107), pal(110), 53);
-    house(c, 20, 128, 40, 24, rgb(150, 140, 130), rgb(90, 60, 60));
-    house(c, 250, 128, 44, 26, rgb(150, 140, 130), rgb(70, 70, 90));
-    // People caught as they stood, fled or knelt.
-    const char32_t people[4] = {U'\U0001F9CD', U'\U0001F3C3', U'\U0001F9CE', U'\U0001F6B6'};
-    for (int i = 0; i < 4; ++i) {
-      if (!cx.emoji(people[i], 40, 62, i == 3, a)) return false;
-      c.stamp(stone(a, 0.85f, 0.85f, 0.85f), 70 + i * 40 - a.width / 2, 142 - a.height);
-    }
-    if (!cx.emoji(U'\U0001F479', 56, 50, false, a)) return false;
-    c.stamp(a, 238, 80);
-    story_band(c, 144);
-    out.push_back({"stone.gpg", {picture(to_page(c))}});
-  }
-  {
-    Canvas c;
-    c.gradient(0, 140, {pal(153), pal(170), pal(183), pal(58)});  // dawn
-    c.rect(0, 141, 319, 199, pal(58));
-    for (int i = 0; i < 12; ++i) {
-      const float t = i / 11.0f * 3.0f + 0.07f;
-      c.line(160, 120, 160 + 300 * std::cos(t), 120 - 300 * std::sin(t), 6, rgb(255, 230, 160),
-             0.25f);
-    }
-    sun(c, 160, 122, 18, rgb(255, 250, 210), rgb(255, 210, 120));
-    hills(c, 134, 16, 260, 61, rgb(60, 70, 90), 0.05f);
-    hills(c, 150, 10, 200, 62, rgb(70, 110, 60));
-    grass(c, 140, 150, rgb(80, 120, 60), rgb(60, 100, 45), 63);
-    Art big = fit(hero, 60, 96);
-    c.stamp(big, 160 - big.width / 2, 143 - big.height);
-    story_band(c, 144);
-    out.push_back({"oung.gpg", {picture(to_page(c))}});
-  }
-
-  // The road.
-  {
-    PictureFile f{"gamback.gpg", {}};
-    // The twelve screens in the order the hero walks them.
-    void (*const screens[12])(Canvas&) = {
-        screen_village,
-        [](Canvas& c) { screen_fields(c, 101, true); },
-        [](Canvas& c) { screen_fields(c, 102, false); },
-        [](Canvas& c) { screen_forest(c, 103, false); },
-        [](Canvas& c) { screen_forest(c, 104, true); },
-        [](Canvas& c) { screen_river(c, 105, false); },
-        [](Canvas& c) { screen_river(c, 106, true); },
-        [](Canvas& c) { screen_hills(c, 107); },
-        [](Canvas& c) { screen_mountains(c, 108); },
-        screen_gate,
-        screen_hall,
-        screen_freed,
-    };
-    for (const auto paint : screens) {
-      Canvas c;
-      paint(c);
-      f.pictures.push_back(picture(to_page(c)));
-    }
-    out.push_back(std::move(f));
-  }
-
-  // The princess, awake again, with a pale top for the black line over her.
-  {
-    Canvas c;
-    c.gradient(0, 199, rgb(252, 240, 245), rgb(240, 190, 210));
-    c.glow(160, 100, 110, rgb(255, 255, 200), 0.7f);
-    for (int x = 20; x < 320; x += 70) {
-      c.rect(x, 40, x + 14, 199, rgb(250, 230, 235));
-      c.rect(x + 10, 40, x + 14, 199, rgb(230, 200, 210));
-    }
-    c.rect(0, 170, 319, 199, rgb(200, 60, 90));
-    if (!cx.emoji(U'\U0001F478', 120, 120, false, a)) return false;
-    c.stamp(a, 160 - a.width / 2, 176 - a.height);
-    const char32_t blooms[3] = {U'\U0001F337', U'\U0001F338', U'\U0001F339'};
-    for (int i = 0; i < 6; ++i) {
-      if (!cx.emoji(blooms[i % 3], 26, 26, false, b)) return false;
-      c.stamp(b, i < 3 ? 10 + i * 26 : 220 + (i - 3) * 26, 168);
-    }
-    out.push_back({"princess.gpg", {picture(to_page(c))}});
-  }
-
-  // The credits: fireworks over the castle at night, and the two pages that rise over it.
-  {
-    Canvas c;
-    sky(c, 199, rgb(5, 5, 30), rgb(40, 30, 80));
-    stars(c, 71, 120, 150);
-    const Colour sparks[4] = {rgb(255, 90, 90), rgb(255, 230, 90), rgb(120, 200, 255),
-                              rgb(200, 120, 255)};
-    for (int i = 0; i < 5; ++i) {
-      const float fx = 40 + i * 60 + noise(i, 1, 72) * 20, fy = 30 + noise(i, 2, 72) * 50;
-      for (int k = 0; k < 16; ++k) {
-        const float t = k / 16.0f * 6.283f;
-        c.line(fx + 4 * std::cos(t), fy + 4 * std::sin(t), fx + 18 * std::cos(t),
-               fy + 18 * std::sin(t), 1, sparks[i % 4], 0.9f);
-      }
-    }
-    hills(c, 180, 16, 200, 73, rgb(20, 15, 40), 0.02f);
-    castle(c, 110, 210, 184, 40, 18, rgb(40, 30, 60), rgb(30, 20, 50), true);
-    out.push_back({"larst2.gpg", {picture(to_page(c))}});
-  }
-  {
-    PictureFile f{"end.gpg", {}};
-    Page p(64000, kClear);
-    cx.say_centred(p, "만든 사람들", 160, 16, ramp(64, 2, 1));
-    cx.say_centred(p, "The Riddle Castle developers", 160, 64, outlined(15));
-    cx.say_centred(p, "이야기, 수수께끼, 프로그램,", 160, 92, outlined(112));
-    cx.say_centred(p, "그림과 음악을 모두", 160, 112, outlined(112));
-    cx.say_centred(p, "함께 지었습니다", 160, 132, outlined(112));
-    cx.say_centred(p, "성을 구해 주셔서", 160, 156, outlined(64));
-    cx.say_centred(p, "고맙습니다!", 160, 176, outlined(64));
-    f.pictures.push_back(picture(p));
-    Page q(64000, kClear);
-    cx.say_centred(q, "쓰인 자료", 160, 10, ramp(64, 2, 1));
-    cx.say_centred(q, "글꼴: GNU Unifont", 160, 52, outlined(112));
-    cx.say_centred(q, "GPL-2.0+ with font exception", 160, 70, outlined(15));
-    cx.say_centred(q, "/ OFL-1.1", 160, 86, outlined(15));
-    cx.say_centred(q, "그림: Noto Color Emoji", 160, 112, outlined(112));
-    cx.say_centred(q, "OFL-1.1", 160, 130, outlined(15));
-    // The melodies are old and free; only the arrangements are ours.
-    cx.say_centred(q, "음악: 옛 선율, 우리의 편곡", 160, 156, outlined(112));
-    cx.say_centred(q, "public domain / MIT", 160, 174, outlined(15));
-    f.pictures.push_back(picture(q));
-    out.push_back(std::move(f));
+  for (const PaintFile paint : kPictureFiles) {
+    if (!paint(cx, out)) return false;
   }
   return true;
 }

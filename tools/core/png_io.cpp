@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/host/virtual/png_write.h"
+
 namespace tools {
 
 bool read_png(const std::string& path, Rgba& image, std::string& error) {
@@ -33,17 +35,13 @@ bool read_png(const std::string& path, Rgba& image, std::string& error) {
 }
 
 bool write_png(const std::string& path, const Rgba& image, std::string& error) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) {
-    error = path + ": cannot be written (" + png.message + ")";
+  if (image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 4) {
+    error = path + ": the picture does not hold its " + std::to_string(image.width) + " x " +
+            std::to_string(image.height) + " pixels";
     return false;
   }
-  return true;
+  return pc::write_png(path, image.width, image.height, pc::PngFormat::rgba, image.pixels.data(),
+                       error);
 }
 
 }  // namespace tools

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Riddle Castle (수수께끼의 성)";
 constexpr int kWidth = 320, kHeight = 200, kScreenBytes = kWidth * kHeight;
-constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 70);
+constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / kFrameHz);
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr auto kAudioPeriod = kFrame / 2;
 constexpr std::size_t kRingCapacity = 1 << 15;
@@ -299,8 +299,7 @@ void SdlHost::present(const Machine& machine, bool force) {
     for (int i = 0; i < 256; ++i) {
       std::uint32_t c = 0xFF000000u;
       for (int k = 0; k < 3; ++k) {
-        const std::uint32_t v = shown_dac_[3 * i + k] & 63;
-        c |= (v << 2 | v >> 4) << (16 - 8 * k);
+        c |= std::uint32_t{dac_to_8bit(shown_dac_[3 * i + k] & 63)} << (16 - 8 * k);
       }
       colours[i] = c;
     }
@@ -346,7 +345,7 @@ void SdlHost::exit(int status) {
   throw ProcessExit{status};
 }
 
-int run_sdl(void (*entry)()) {
+int run_sdl(std::function<void()> entry) {
   SdlHost host;
   std::string error;
   if (!host.open(error)) {

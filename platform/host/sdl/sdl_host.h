@@ -3,11 +3,12 @@
 // from the desktop and the sound goes to its sound device.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/host/realtime_clock.h"
 #include "platform/host/sdl/audio_ring.h"
 
@@ -21,7 +22,7 @@ namespace pc {
 
 // Plays entry in a window with sound; returns the exit status: the program's, or 2 when there is
 // no display to open a window on.
-int run_sdl(void (*entry)());
+int run_sdl(std::function<void()> entry);
 
 class SdlHost : public Host {
  public:

@@ -7,12 +7,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
-#include "platform/host/virtual/shot_png.h"
+#include "platform/host/virtual/png_write.h"
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
@@ -141,13 +139,6 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-struct Closer {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, Closer>;
-
 }  // namespace
 
 bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
@@ -214,11 +205,48 @@ bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, s
   return true;
 }
 
-int run_headless(int argc, const char* const* argv, void (*entry)()) {
-  Options o;
-  if (int status = parse_options(argc, argv, o)) return status < 0 ? 0 : status;
+namespace {
 
-  std::vector<ScriptCommand> commands;
+struct Closer {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+// A file written while the game runs; a failed write is said once, at the end.
+struct Output {
+  std::string path;
+  File file;
+  int error = 0;  // errno of the first write that failed
+
+  explicit operator bool() const { return bool(file); }
+  void write(const void* data, std::size_t size) {
+    if (std::fwrite(data, 1, size, file.get()) != size) failed();
+  }
+  void failed() {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+  }
+  // Closes the file; false when anything written to it did not reach it.
+  bool close() {
+    if (!file) return true;
+    if (std::fclose(file.release()) != 0) failed();
+    return error == 0;
+  }
+};
+
+// What the runner writes, and where it was started.
+struct Outputs {
+  std::string shots;  // the directory, absolute
+  Output wav, trace;
+  std::uint64_t samples = 0;  // written to the WAV so far
+  std::string home;           // the current directory before --data
+};
+
+// 0 to go on, else the exit status. The script is read and checked before anything is written.
+int read_options(int argc, const char* const* argv, Options& o,
+                 std::vector<ScriptCommand>& commands) {
+  if (int status = parse_options(argc, argv, o)) return status;
   if (!o.script.empty()) {
     std::string text, error;
     if (!read_file(o.script, text)) {
@@ -234,42 +262,51 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
     fail("no data directory " + o.data);
     return 2;
   }
-  const std::string shots = absolute(o.shots.empty() ? "." : o.shots);
-  if (!is_directory(shots) && mkdir(shots.c_str(), 0777) != 0) {
-    fail("cannot make the shots directory " + shots + ": " + std::strerror(errno));
+  return 0;
+}
+
+// Makes the shots directory, starts the WAV and the trace, then enters the data directory;
+// 0 to go on, else the exit status.
+int open_outputs(const Options& o, Outputs& out) {
+  out.shots = absolute(o.shots.empty() ? "." : o.shots);
+  if (!is_directory(out.shots) && mkdir(out.shots.c_str(), 0777) != 0) {
+    fail("cannot make the shots directory " + out.shots + ": " + std::strerror(errno));
     return 2;
   }
-  File wav, trace;
   if (!o.wav.empty()) {
-    wav.reset(std::fopen(o.wav.c_str(), "wb"));
+    out.wav.path = o.wav;
+    out.wav.file.reset(std::fopen(o.wav.c_str(), "wb"));
     std::uint8_t header[kWavHeaderBytes];
     wav_header(header, 0);
-    if (!wav || std::fwrite(header, 1, sizeof header, wav.get()) != sizeof header) {
+    if (out.wav) out.wav.write(header, sizeof header);
+    if (!out.wav || out.wav.error != 0) {
       fail("cannot write " + o.wav);
       return 2;
     }
   }
   if (!o.trace.empty()) {
-    trace.reset(std::fopen(o.trace.c_str(), "w"));
-    if (!trace) {
+    out.trace.path = o.trace;
+    out.trace.file.reset(std::fopen(o.trace.c_str(), "w"));
+    if (!out.trace) {
       fail("cannot write " + o.trace);
       return 2;
     }
   }
-  const std::string home = absolute(".");
+  out.home = absolute(".");
   if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
     fail("cannot enter the data directory " + o.data);
     return 2;
   }
+  return 0;
+}
 
-  VirtualHost host(VirtualHost::Options{.audio = bool(wav), .trace = bool(trace)});
-  host.only_timed_keys_wait = true;
-  std::uint64_t samples = 0;
+// The host's standard output, sound and trace go to the runner's outputs.
+void connect(VirtualHost& host, Outputs& out) {
   host.stdout_sink = [](const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
   };
-  host.audio_sink = [&](const std::int16_t* data, std::size_t count) {
+  host.audio_sink = [&out](const std::int16_t* data, std::size_t count) {
     std::uint8_t bytes[2048];
     while (count > 0) {
       const std::size_t n = std::min<std::size_t>(count, sizeof bytes / 2);
@@ -277,41 +314,45 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
         bytes[2 * i] = std::uint8_t(data[i]);
         bytes[2 * i + 1] = std::uint8_t(std::uint16_t(data[i]) >> 8);
       }
-      std::fwrite(bytes, 2, n, wav.get());
-      samples += n;
+      out.wav.write(bytes, 2 * n);
+      out.samples += n;
       data += n;
       count -= n;
     }
   };
-  host.trace_sink = [&](const TraceEvent& e) {
-    std::fprintf(trace.get(), "%llu %s\n", static_cast<unsigned long long>(e.time.us()),
-                 format_trace(e).c_str());
+  host.trace_sink = [&out](const TraceEvent& e) {
+    const std::string line = std::to_string(e.time.us()) + " " + format_trace(e) + "\n";
+    out.trace.write(line.data(), line.size());
   };
+}
 
-  Machine machine(host, MachineOptions{.fm_card = !o.no_fm});
-  bool shot_failed = false;
-  auto shoot = [&](const std::string& name) {
-    std::vector<std::uint8_t> rgb(320 * 200 * 3);
-    machine.render_rgb(rgb.data());
-    const std::string path = shots + "/" + name + ".png";
-    if (!write_shot_png(path, rgb.data())) {
-      fail("cannot write " + path);
-      shot_failed = true;
-    }
-  };
+// Saves the screen as NAME.png in the shots directory; a shot that cannot be written is said
+// and the game goes on.
+void shoot(const Machine& machine, const std::string& shots, const std::string& name) {
+  std::vector<std::uint8_t> rgb(320 * 200 * 3);
+  machine.render_rgb(rgb.data());
+  std::string error;
+  if (!write_png(shots + "/" + name + ".png", 320, 200, PngFormat::rgb, rgb.data(), error)) {
+    fail(error);
+  }
+}
+
+// Keys and shots at key waits in their order, or at their machine times; and the limit.
+void schedule_script(const std::vector<ScriptCommand>& commands, const Options& o,
+                     const std::string& shots, VirtualHost& host, Machine& machine) {
   for (const ScriptCommand& c : commands) {
     if (c.timed) {
       const MachineTime t = MachineTime::from_ms(c.ms);
       if (c.kind == ScriptCommand::Kind::key) {
         host.schedule_key(machine, t, c.key);
       } else {
-        machine.schedule(t, [&shoot, name = c.name] { shoot(name); });
+        machine.schedule(t, [&machine, &shots, name = c.name] { shoot(machine, shots, name); });
       }
     } else if (c.kind == ScriptCommand::Kind::key) {
       host.type_on_key_wait(c.key);
     } else {
-      host.on_key_wait([&shoot, name = c.name](Machine&) {
-        shoot(name);
+      host.on_key_wait([&shots, name = c.name](Machine& m) {
+        shoot(m, shots, name);
         return false;
       });
     }
@@ -319,32 +360,64 @@ int run_headless(int argc, const char* const* argv, void (*entry)()) {
   if (o.has_limit) {
     machine.schedule(MachineTime::from_ms(o.limit_ms), [] { throw LimitReached{}; });
   }
+}
 
-  int status = 0;
+// Runs the program to its end, its exit, a key wait the script has no key for, or the limit;
+// returns the exit status.
+int run(const std::function<void()>& entry, const Options& o, VirtualHost& host, Machine& machine) {
   try {
     entry();
-    if (trace) host.trace(TraceEvent{machine.now(), TraceEvent::Kind::exit, 0});
+    if (host.wants_trace()) host.trace(TraceEvent{machine.now(), TraceEvent::Kind::exit, 0});
+    return 0;
   } catch (const ProcessExit& e) {
-    status = e.status;
+    return e.status;
   } catch (const NoKeysLeft& e) {
     fail("the game waits for a key at " + std::to_string(e.time.ms()) +
          " ms and the script has none left");
-    status = 3;
+    return 3;
   } catch (const LimitReached&) {
     fail("stopped at the limit of " + std::to_string(o.limit_ms) + " ms of game time");
-    status = 124;
+    return 124;
   }
+}
+
+// Hands out the last sound, completes the WAV's header, says what could not be written and
+// goes back to the directory the runner started in.
+void finish(const Options& o, Outputs& out, Machine& machine) {
   machine.sync_audio();
   std::fflush(stdout);
-  if (wav) {
+  if (out.wav) {
     std::uint8_t header[kWavHeaderBytes];
-    wav_header(header, samples);
-    std::fseek(wav.get(), 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof header, wav.get());
+    wav_header(header, out.samples);
+    if (std::fseek(out.wav.file.get(), 0, SEEK_SET) == 0) {
+      out.wav.write(header, sizeof header);
+    } else {
+      out.wav.failed();
+    }
   }
-  if (!o.data.empty() && chdir(home.c_str()) != 0) fail("cannot return to " + home);
-  (void)shot_failed;  // each failed shot said so; the status stays the game's
+  for (Output* f : {&out.wav, &out.trace}) {
+    if (!f->close()) fail("cannot write " + f->path + ": " + std::strerror(f->error));
+  }
+  if (!o.data.empty() && chdir(out.home.c_str()) != 0) fail("cannot return to " + out.home);
   std::fprintf(stderr, "game time: %llu ms\n", static_cast<unsigned long long>(machine.now().ms()));
+}
+
+}  // namespace
+
+int run_headless(int argc, const char* const* argv, std::function<void()> entry) {
+  Options o;
+  std::vector<ScriptCommand> commands;
+  if (int status = read_options(argc, argv, o, commands)) return status < 0 ? 0 : status;
+  Outputs out;
+  if (int status = open_outputs(o, out)) return status;
+
+  VirtualHost host(VirtualHost::Options{.audio = bool(out.wav), .trace = bool(out.trace)});
+  host.only_timed_keys_wait = true;
+  connect(host, out);
+  Machine machine(host, MachineOptions{.fm_card = !o.no_fm});
+  schedule_script(commands, o, out.shots, host, machine);
+  const int status = run(entry, o, host, machine);
+  finish(o, out, machine);
   return status;
 }
 

@@ -3,8 +3,10 @@
 //   riddle-castle-headless [--data DIR] [--script FILE] [--shots DIR]
 //                          [--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]
 // Exit status: the program's (0 when its entry returns), 2 for bad input (before it starts),
-// 3 when it waits for a key that the script does not hold, 124 at the limit.
+// 3 when it waits for a key that the script does not hold, 124 at the limit. A shot, the WAV or
+// the trace that cannot be written is said on standard error; the status stays the program's.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,6 @@ bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, s
 
 // Runs entry under the command line (argv[0] is the program's name); returns the exit status.
 // Standard output and standard error are the runner's own.
-int run_headless(int argc, const char* const* argv, void (*entry)());
+int run_headless(int argc, const char* const* argv, std::function<void()> entry);
 
 }  // namespace pc

@@ -18,7 +18,7 @@ namespace pc {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
-constexpr double kFrameMs = 1000.0 / 70;
+constexpr double kFrameMs = 1000.0 / kFrameHz;
 // How often a wait hands freshly made sound to the page: once a frame, well inside the ring's
 // 40 ms. Each wake-up costs the browser more than the work it does, so there is one a frame.
 constexpr double kAudioPeriodMs = kFrameMs;

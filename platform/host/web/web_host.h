@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/host/realtime_clock.h"
 
 namespace pc {

@@ -24,14 +24,14 @@ constexpr std::uint16_t kGraphicsMode = 0x13;
 constexpr std::uint16_t kTextMode = 3;
 constexpr char kWithDelay = 'n';
 
-std::string animation;
-// On the virtual host without --limit nothing may ever press a key: one pass, then the end.
-bool one_pass = false;
-
 std::uint8_t key_pressed() {
-  if (tessera::action_key() != 0) return 1;
+  return tessera::action_key() != 0 ? 1 : 0;
+}
+
+// On the virtual host without --limit nothing may ever press a key: one pass, then the end.
+std::uint8_t key_pressed_or_one_pass() {
   const unsigned frames = tessera::fli_head[6] | tessera::fli_head[7] << 8;
-  return one_pass && tessera::_frames >= frames ? 1 : 0;
+  return key_pressed() != 0 || tessera::_frames >= frames ? 1 : 0;
 }
 
 // A file without a frame delay still shows each frame once, and the host gets its turn.
@@ -40,13 +40,13 @@ void after_frame() {
   if (speed == 0) tessera::wait_write_dac();
 }
 
-void view() {
+void view(const std::string& animation, bool one_pass) {
   tessera::set_mode(kGraphicsMode);
   tessera::dp_palette();
   tessera::fix_palette();
   tessera::_page_number = 0;
   tessera::_second = after_frame;
-  tessera::_stop = key_pressed;
+  tessera::_stop = one_pass ? key_pressed_or_one_pass : key_pressed;
   const std::uint8_t result = tessera::fli_play(animation.c_str(), kWithDelay);
   tessera::_second = nullptr;
   tessera::_stop = nullptr;
@@ -84,15 +84,16 @@ int main(int argc, char** argv) {
   // The runner may change the current directory (--data) before the animation is opened.
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(argv[1], error);
-  animation = error ? argv[1] : path.string();
+  const std::string animation = error ? argv[1] : path.string();
 #ifdef RC_FLI_WINDOW
-  if (argc == 2) return pc::run_sdl(view);
+  if (argc == 2) return pc::run_sdl([&] { view(animation, false); });
 #endif
   std::vector<const char*> args{argv[0]};
-  one_pass = true;
+  bool one_pass = true;
   for (int i = 2; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--limit") one_pass = false;
     args.push_back(argv[i]);
   }
-  return pc::run_headless(static_cast<int>(args.size()), args.data(), view);
+  return pc::run_headless(static_cast<int>(args.size()), args.data(),
+                          [&] { view(animation, one_pass); });
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The VGA: video memory and its CPU access, the DAC, the sequencer, graphics and CRT controller
+// registers, the input status (vertical retrace at 70 frames a second), the BIOS mode set and the
+// screen as the host shows it.
+#include <cstdint>
+#include <memory>
+
+#include "platform/machine_time.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+class Vga {
+ public:
+  // The BIOS mode set: memory cleared, registers and the DAC's first 32 colours as the mode
+  // starts them.
+  void set_mode(std::uint8_t mode);
+  std::uint8_t mode() const { return mode_; }
+
+  // CPU accesses at segment 0xA000 (see platform/vga.h).
+  std::uint8_t read(std::uint16_t offset);
+  void write(std::uint16_t offset, std::uint8_t value);
+
+  // Ports 0x3C4 to 0x3D5 other than the status.
+  std::uint8_t read_port(std::uint16_t port);
+  void write_port(std::uint16_t port, std::uint8_t value);
+
+  // Port 0x3DA at now. Reads in quick succession that keep finding the same value are a polling
+  // loop: polling_status says when the machine should jump to the next change instead of
+  // spinning through it a microsecond at a time.
+  bool polling_status(MachineTime now);
+  std::uint8_t read_status(MachineTime now);
+  static MachineTime next_retrace_change(MachineTime t);
+
+  std::uint8_t* memory() { return vram_.get(); }
+  const std::uint8_t* memory() const { return vram_.get(); }
+  const std::uint8_t* dac() const { return dac_; }
+  bool display_on() const { return (seq_[1] & 0x20) == 0; }
+  void set_display_off(bool off) { seq_[1] = off ? (seq_[1] | 0x20) : (seq_[1] & ~0x20); }
+  std::uint16_t start_address() const { return std::uint16_t(crtc_[0x0C] << 8 | crtc_[0x0D]); }
+  // 320 x 200 x (r, g, b) at 8 bits; black while the display is off.
+  void render_rgb(std::uint8_t* out) const;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> vram_{new std::uint8_t[kVideoMemoryBytes]()};
+  std::uint8_t dac_[768] = {};
+  std::uint8_t dac_write_ = 0, dac_write_part_ = 0, dac_read_ = 0, dac_read_part_ = 0;
+  std::uint8_t seq_index_ = 0, seq_[8] = {};
+  std::uint8_t gc_index_ = 0, gc_[16] = {};
+  std::uint8_t crtc_index_ = 0, crtc_[32] = {};
+  std::uint8_t latches_[4] = {};
+  std::uint8_t mode_ = 3;
+  int last_status_ = -1;
+  MachineTime last_status_time_;
+  unsigned status_repeats_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,2 @@
+// The library reaching up into the game.
+#include "game/frame.h"
