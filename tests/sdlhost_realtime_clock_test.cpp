@@ -38,9 +38,9 @@ TEST(RealtimeClock, AMachineFarBehindFollowsFromWhereItIsAndOneAheadKeepsItsPlac
     RealtimeClock clock;
     clock.follow(MachineTime{}, 0s);
     clock.follow(MachineTime::from_ms(1000), c.clock_later);
-    const MachineTime expected =
-        c.tied_again ? MachineTime::from_ms(1000)
-                     : MachineTime::from_us(std::uint64_t(c.clock_later / 1us));
+    const MachineTime expected = c.tied_again
+                                     ? MachineTime::from_ms(1000)
+                                     : MachineTime::from_us(std::uint64_t(c.clock_later / 1us));
     EXPECT_EQ(clock.machine_time_at(c.clock_later), expected) << c.what;
   }
 }

@@ -55,7 +55,8 @@ constexpr Position kPositions[] = {
     {0x35, "Backquote", 0x29, false},
     {0xE1, "ShiftLeft", 0x2A, false},
     {0x31, "Backslash", 0x2B, false},
-    {0x32, nullptr, 0x2B, false},  // the ISO keyboard's key in the same place; browsers say Backslash
+    {0x32, nullptr, 0x2B,
+     false},  // the ISO keyboard's key in the same place; browsers say Backslash
     {0x1D, "KeyZ", 0x2C, false},
     {0x1B, "KeyX", 0x2D, false},
     {0x06, "KeyC", 0x2E, false},

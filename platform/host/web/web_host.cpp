@@ -68,9 +68,8 @@ void WebHost::key_wait(Machine& machine) {
     key_since_wait_ = false;
     present(machine, true);
   }
-  // The page sleeps once a frame while the program waits for a key, not once a timer tick (the
-  // music's timer ticks hundreds of times a second): the ticks up to the next frame run when it
-  // comes.
+  // The page sleeps once a frame while the program waits for a key, not once a timer tick: the
+  // ticks up to the next frame run when it comes.
   follow_clock(machine);
   const MachineTime frame = clock_.machine_time_at(reading(next_frame_ms_));
   run_until(machine, std::max(machine.next_event_time(), frame), true);
@@ -90,7 +89,8 @@ void WebHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
     // Keys are pulled once a frame: a key reaches the BIOS before the next picture.
     const bool frame = now + kEarlyMs >= next_frame_ms_;
     const bool keyed = frame && pull_keys(machine);
-    machine.advance_to(std::min(until, std::max(machine.now(), clock_.machine_time_at(reading(now)))));
+    machine.advance_to(
+        std::min(until, std::max(machine.now(), clock_.machine_time_at(reading(now)))));
     machine.sync_audio();
     if (frame) {
       present(machine, false);
