@@ -1,6 +1,8 @@
 // The sound's last stage, on the browser's audio thread: the samples the page posts go into a
 // ring that is played at a latency of about 40 ms. An underrun plays silence (and is counted)
-// until the ring holds the latency again; a ring that piled up more than the slack skips back.
+// until the ring holds the latency again. A ring that held more than latency + slack for half a
+// second together (the audio thread lost time) skips back to the latency; a passing burst (the
+// page's thread catching up after a stall) is kept.
 // 'restart' (the page's context wakes from a rest) drops what is left and primes afresh.
 'use strict';
 
@@ -16,12 +18,16 @@ class RingPlayer extends AudioWorkletProcessor {
     this.written = 0;   // samples ever written
     this.position = 0;  // where playing is, in input samples (with a fraction when resampling)
     this.priming = true;
+    this.lowest = Infinity;  // the least fill in this half second
+    this.window = 0;         // output frames into it
     this.stats = { underruns: 0, played: 0, peak: 0, skipped: 0, lost: 0 };
     this.reported = 0;
     this.port.onmessage = (e) => {
       if (e.data === 'restart') {
         this.position = this.written;
         this.priming = true;
+        this.lowest = Infinity;
+        this.window = 0;
       } else {
         this.push(e.data);
       }
@@ -46,9 +52,16 @@ class RingPlayer extends AudioWorkletProcessor {
     if (this.priming) {
       out.fill(0);
     } else {
-      if (fill > this.latency + this.slack) {
-        this.stats.skipped += Math.floor(fill - this.latency);
-        this.position = this.written - this.latency;
+      this.lowest = Math.min(this.lowest, fill);
+      this.window += out.length;
+      if (this.window >= sampleRate / 2) {
+        if (this.lowest > this.latency + this.slack) {
+          const excess = Math.floor(this.lowest - this.latency);
+          this.stats.skipped += excess;
+          this.position += excess;
+        }
+        this.lowest = Infinity;
+        this.window = 0;
       }
       const s = this.stats;
       for (let i = 0; i < out.length; i++) {
@@ -57,6 +70,8 @@ class RingPlayer extends AudioWorkletProcessor {
           out.fill(0, i);
           s.underruns++;
           this.priming = true;
+          this.lowest = Infinity;
+          this.window = 0;
           break;
         }
         const f = this.position - p;
