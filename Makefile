@@ -13,7 +13,7 @@ FUZZ_JOBS ?= 1
 WEB_BUILD ?= build-web
 SERVE_PORT ?= 8000
 
-.PHONY: all bootstrap configure build play test bench fuzz format web serve web-figures
+.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures
 
 all: build
 
@@ -55,6 +55,11 @@ fuzz:
 	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The reference pages of docs/, from the comments of the public headers.
+docs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target make-docs
+	@$(BUILD)/make-docs . docs
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

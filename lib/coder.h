@@ -1,11 +1,17 @@
 #pragma once
 // The run-length coder of picture files over plain buffers of one page, for the loaders that know
 // their data's length (pictures, overlay tables) and for host tools that build picture files.
+//
+// The coding: a control byte c of 0x81 to 0xFF is followed by one colour repeated 257 - c times
+// (2 to 128); c of 0x00 to 0x80 is followed by c + 1 colours as they are (1 to 129). Decoding
+// never reads past length bytes of data nor writes past the page's 64000 pixels: a group that
+// crosses either end is cut there.
 #include <cstddef>
 #include <cstdint>
 
 namespace tessera {
 
+// The pixels of a page.
 inline constexpr std::size_t kPagePixels = 64000;
 // A page's coding with 256 spare bytes for the group that crosses the limit.
 inline constexpr std::size_t kCodedBufferBytes = 64256;

@@ -339,10 +339,12 @@ std::uint8_t load_icon_file(const char* name, std::uint8_t** icons, std::uint16_
   std::uint8_t header[kIconHeader];
   const long got = read_header(handle, header, sizeof header, kIconId);
   if (got < 0) return closing(handle, kImageNotImage);
-  // Counted in full, so that first + number cannot wrap; a header cut off holds no icons.
-  if (long{first} + number > header[17] || got < static_cast<long>(kIconHeader)) {
-    return closing(handle, kImageNoIndex);
-  }
+  // Counted in full, so that first + number cannot wrap.
+  if (long{first} + number > header[17]) return closing(handle, kImageNoIndex);
+  // Nothing wanted: nothing to read, whatever the icons' size.
+  if (number == 0) return closing(handle, kImageLoaded);
+  // A header cut off before the icons' size holds no icons.
+  if (got < static_cast<long>(kIconHeader)) return closing(handle, kImageNoIndex);
   const long w = le16(header + 18);
   const long h = le16(header + 20);
   if (!fits_block(w, h)) return closing(handle, kImageNoIndex);

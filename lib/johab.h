@@ -44,11 +44,13 @@ constexpr std::uint16_t johab_code(char32_t c) {
   return 0;
 }
 
-// Converts length bytes of UTF-8 (zero bytes included) into out, which needs at most length
-// bytes. Returns the number written, or kJohabFailed when a sequence is not UTF-8 or a character
-// has no Johab code; out may be null to count only.
+// What johab_from_utf8 returns for text it cannot convert.
 inline constexpr std::size_t kJohabFailed = static_cast<std::size_t>(-1);
 
+// Converts length bytes of UTF-8 (zero bytes included) into out, which needs at most length
+// bytes. Returns the number written, or kJohabFailed when a sequence is not UTF-8 or a character
+// has no Johab code; out may be null to count only. Usable at run time too, for text read from a
+// file.
 constexpr std::size_t johab_from_utf8(const char* utf8, std::size_t length, char* out) {
   std::size_t n = 0;
   std::size_t i = 0;
@@ -128,4 +130,5 @@ struct Literal {
 
 }  // namespace tessera
 
+// JOHAB("...") (a UTF-8 literal): the Johab string, a const char* with static storage.
 #define JOHAB(s) (::tessera::johab_detail::Literal<::tessera::johab_detail::Utf8{s}>::bytes.data())

@@ -11,7 +11,9 @@
 
 namespace tessera {
 
-std::uint8_t* screen_page[4] = {};
+// Video memory keeps one address for the whole process, so the entries hold it from the start.
+std::uint8_t* screen_page[4] = {pc::video_memory(), pc::video_memory(), pc::video_memory(),
+                                pc::video_memory()};
 std::uint8_t _page_number = 0;
 std::uint8_t _last_page_number = 0;
 PageHook _first = nullptr;

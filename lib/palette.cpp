@@ -160,10 +160,13 @@ void wait_write_dac() {
 }
 
 void set_palette(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  // Four port writes: a cycling tick between them would move the entry position.
+  const pc::InterruptState saved = pc::save_and_disable();
   pc::outportb(kDacWriteIndex, index);
   pc::outportb(kDacData, red);
   pc::outportb(kDacData, green);
   pc::outportb(kDacData, blue);
+  pc::restore(saved);
 }
 
 void dp_palette() {
@@ -175,9 +178,13 @@ void fix_palette() {
 }
 
 void fix_palette_array(std::uint8_t* palette, std::uint8_t start, std::uint16_t count) {
+  // On the VGA the read and write positions share one address register, and a rotation
+  // written from the tick would also change `_palette` under fix_palette.
+  const pc::InterruptState saved = pc::save_and_disable();
   pc::outportb(kDacReadIndex, start);
   const std::uint32_t bytes = std::uint32_t{count} * 3;
   for (std::uint32_t i = 0; i < bytes; ++i) palette[i] = pc::inportb(kDacData);
+  pc::restore(saved);
 }
 
 void change_palette(const std::uint8_t* palette) {

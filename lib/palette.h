@@ -1,13 +1,16 @@
 #pragma once
 // The display's colour table and the library's reference copy of it, `_palette`, from which
 // every fade starts or to which it returns. A palette is 256 colours of red, green, blue, each
-// 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2. Delays are milliseconds.
+// 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2 (a part of n colours is 3n bytes, its first the
+// first entry written). Delays are milliseconds. No call checks its arguments or reports an
+// error; components above 63 reach the display as they are.
 #include <cstdint>
 
 #include "platform/interrupts.h"
 
 namespace tessera {
 
+// A whole palette: 256 colours of three bytes.
 inline constexpr int kPaletteBytes = 768;
 
 // The reference palette. Written only by fix_palette (and by palette cycling); fades read it.
@@ -19,13 +22,17 @@ extern const std::uint8_t default_palette[kPaletteBytes];
 // Returns as soon as the display is in its vertical retrace (at once if it already is).
 void wait_write_dac();
 
-// One display entry, at once, without waiting.
+// One display entry, at once, without waiting; with interrupts held off for its four port writes,
+// so that a cycling tick cannot move the entry position between the index and the colour.
 void set_palette(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-// The writes of more than one entry wait for the retrace, then send their entries in one burst.
+// The writes of more than one entry wait for the retrace, then send their entries in one burst
+// with interrupts held off. The part forms take start + count at most 256: the copy has no
+// entries past 255 and the display's entry index wraps to 0.
 void dp_palette();   // the default palette to the display; `_palette` untouched
 void fix_palette();  // the display's 256 entries into `_palette`
-// count display entries from entry start into the array (3 x count bytes).
+// count display entries from entry start into the array (3 x count bytes), with interrupts held
+// off, as a burst is written.
 void fix_palette_array(std::uint8_t* palette, std::uint8_t start, std::uint16_t count);
 void change_palette(const std::uint8_t* palette);  // all 256 entries
 // count colours from the start of the array to entries start to start + count - 1.
@@ -67,8 +74,8 @@ void gray_palette(std::uint8_t mode, std::uint8_t* palette);
 // start_cycle_color to end_cycle_color of `_palette` once every delay_clock + 1 ticks and shows
 // them, then calls old_cycle_vect. From the tick the entries are written at once, without waiting
 // for the retrace, so that the timer's interrupt is not held off (a fast music timer would lose
-// ticks). Every burst of the main program runs with interrupts disabled, so a rotation never
-// lands inside it.
+// ticks). Every palette transfer of the main program (bursts, set_palette, reads) runs with
+// interrupts disabled, so a rotation never lands inside it.
 extern std::uint8_t start_cycle_color;
 extern std::uint8_t end_cycle_color;
 extern std::uint16_t delay_clock;
@@ -83,12 +90,16 @@ void set_cycle(std::uint8_t start, std::uint8_t end, std::uint16_t delay);
 void reset_cycle();
 void new_cycle_vect();
 
-// Statuses of the palette-file loaders.
+// Statuses of the palette-file loaders. The files: a raw palette is 768 bytes; a palette set is
+// "Tessera OverLab" with its zero, a reserved byte, a count (offset 17), then that many
+// palettes; an overlay table is the identification, the coded length (offsets 17-18), a coded
+// flag (19), a palette, a second table of 768 bytes, then a picture (coded, or 64000 raw bytes).
 inline constexpr std::uint8_t kPaletteFileDone = 0;
 inline constexpr std::uint8_t kPaletteFileNoFile = 1;
 inline constexpr std::uint8_t kPaletteFileNotOverLab = 2;
 inline constexpr std::uint8_t kPaletteFileNoIndex = 3;
-// load_overlab: no memory for the coded picture; nothing changed.
+// load_overlab: no memory for the coded picture; nothing changed (a status of this library's
+// own).
 inline constexpr std::uint8_t kPaletteFileNoMemory = 4;
 
 // The display's 256 entries (not `_palette`) as a raw 768-byte file; a file that cannot be

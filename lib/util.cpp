@@ -25,6 +25,10 @@ constexpr int kMenuMaxItems = 9;
 constexpr int kMenuMaxBytes = 37;
 constexpr int kIconMaxCount = 14;
 
+// The answer of a yes/no dialog whose window could not be opened: no, the one that changes
+// nothing.
+constexpr std::uint8_t kDialogNotShown = 0;
+
 char number_text[18];
 
 void text(std::int16_t x, std::int16_t y, const char* s, std::uint16_t colour) {
@@ -88,20 +92,20 @@ void noise_rows(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t 
 
 std::uint8_t yes_or_no() {
   std::uint8_t* saved = nullptr;
-  open_window(80, 84, 240, 115, &saved);
+  if (open_window(80, 84, 240, 115, &saved) != kWindowDone) return kDialogNotShown;
   text(87, 92, JOHAB("  네        아니요"), 14);
   const std::uint8_t choice = choose_yes_no(1, kYesNoX, 91, 108, true);
-  if (saved != nullptr) close_window(80, 84, saved);
+  close_window(80, 84, saved);
   return choice;
 }
 
 std::uint8_t reply_quit() {
   std::uint8_t* saved = nullptr;
-  open_window(64, 72, 256, 127, &saved);
+  if (open_window(64, 72, 256, 127, &saved) != kWindowDone) return kDialogNotShown;
   text(72, 80, JOHAB("정말 종료하시겠습니까?"), 15);
   text(72, 102, JOHAB("    네        아니요"), 14);
   const std::uint8_t choice = choose_yes_no(0, kQuitX, 101, 119, false);
-  if (saved != nullptr) close_window(64, 72, saved);
+  close_window(64, 72, saved);
   return choice;
 }
 
@@ -117,8 +121,10 @@ std::int16_t gen_menu(const char* const* items, std::int16_t count) {
   std::int16_t x = 0;
   std::int16_t y = 0;
   std::uint8_t* saved = nullptr;
-  center_window(&x, &y, &saved, static_cast<std::int16_t>(8 * longest + 17),
-                static_cast<std::int16_t>(20 * count + 11));
+  if (center_window(&x, &y, &saved, static_cast<std::int16_t>(8 * longest + 17),
+                    static_cast<std::int16_t>(20 * count + 11)) != kWindowDone) {
+    return -1;
+  }
   for (int i = 0; i < count; ++i) {
     text(static_cast<std::int16_t>(x + 8), static_cast<std::int16_t>(y + 8 + 20 * i), items[i], 15);
   }
@@ -127,7 +133,7 @@ std::int16_t gen_menu(const char* const* items, std::int16_t count) {
         static_cast<std::int16_t>(x + 10 + 8 * longest), static_cast<std::int16_t>(y + 24 + 20 * i),
         c);
   });
-  if (saved != nullptr) close_window(x, y, saved);
+  close_window(x, y, saved);
   return s;
 }
 
@@ -137,7 +143,10 @@ std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count) {
   std::int16_t x = 0;
   std::int16_t y = 0;
   std::uint8_t* saved = nullptr;
-  center_window(&x, &y, &saved, static_cast<std::int16_t>(20 * count + 12), 32);
+  if (center_window(&x, &y, &saved, static_cast<std::int16_t>(20 * count + 12), 32) !=
+      kWindowDone) {
+    return -1;
+  }
   for (int i = 0; i < count; ++i) {
     char_put(static_cast<std::int16_t>(x + 8 + 20 * i), static_cast<std::int16_t>(y + 8), icons[i]);
   }
@@ -146,7 +155,7 @@ std::int16_t select_icon(std::uint8_t* const* icons, std::int16_t count) {
         index_cursor(static_cast<std::int16_t>(x + 8 + 20 * i), static_cast<std::int16_t>(y + 8),
                      c);
       });
-  if (saved != nullptr) close_window(x, y, saved);
+  close_window(x, y, saved);
   return s;
 }
 

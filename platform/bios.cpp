@@ -15,7 +15,10 @@ using bda::kKeyboardBuffer, bda::kKeyboardBufferEnd, bda::kKeyboardHead, bda::kK
 constexpr unsigned kModeSetCost = 20;
 constexpr unsigned kServiceCost = 3;
 constexpr std::uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
-                       kCapsLock = 0x40;
+                       kNumLock = 0x20, kCapsLock = 0x40;
+constexpr std::uint8_t kNumLockKey = 0x45;
+// The keypad's characters with Num Lock on, scan codes 0x47 to 0x53 (- and + have theirs always).
+constexpr char kKeypad[] = "789-456+1230.";
 
 // US layout, scan codes 0 to 0x39: unshifted and shifted characters.
 constexpr char kPlain[] =
@@ -57,9 +60,12 @@ std::uint16_t translate(std::uint8_t scan, bool extended, std::uint8_t flags) {
     if (shift) return std::uint16_t((0x54 + n) << 8);
     return std::uint16_t(scan << 8);
   }
-  if (scan >= 0x47 && scan <= 0x53) {  // keypad, num lock off
-    if (scan == 0x4A) return 0x4A2D;
-    if (scan == 0x4E) return 0x4E2B;
+  if (scan >= 0x47 && scan <= 0x53) {  // keypad: Shift turns Num Lock the other way
+    const char c = kKeypad[scan - 0x47];
+    const bool digits = ((flags & kNumLock) != 0) != shift;
+    if (c == '-' || c == '+' || (digits && !(flags & (kAlt | kCtrl)))) {
+      return std::uint16_t(scan << 8 | std::uint8_t(c));
+    }
     return std::uint16_t(scan << 8);
   }
   if (scan >= sizeof kPlain - 1) return 0;
@@ -135,6 +141,8 @@ void bios_keyboard_handler() {
       flags = release ? (flags & ~modifier) : (flags | modifier);
     } else if (scan == 0x3A) {
       if (!release) flags ^= kCapsLock;
+    } else if (scan == kNumLockKey && !extended) {
+      if (!release) flags ^= kNumLock;
     } else if (!release) {
       if (std::uint16_t code = translate(scan, extended, flags)) store_key(s, code);
     }
@@ -150,6 +158,7 @@ void bios_reset(MachineState& s) {
   s.vectors[0x1C] = bios_user_tick;
   write16(s, kKeyboardHead, kKeyboardBuffer);
   write16(s, kKeyboardTail, kKeyboardBuffer);
+  s.bda[bda::kKeyboardFlags] = kNumLock;  // as most BIOSes leave it at power-on
   s.vga.set_mode(3);
 }
 

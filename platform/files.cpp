@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "platform/machine_state.h"
 
@@ -36,12 +39,44 @@ bool is_writable(MachineState& s, int handle) {
   return s.raw_writable[std::size_t(handle - kFirstHandle)];
 }
 
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// DOS file names ignore case: the name itself when it exists, otherwise the file of the same
+// directory whose name matches it but for ASCII case (the first in byte order, should the host
+// hold several), otherwise the name as given. The directories on the way are taken as given.
+std::string dos_name(const char* name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path(name);
+  if (fs::exists(path, error) || !path.has_filename()) return name;
+  const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string wanted = path.filename().string();
+  std::string found;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string candidate = it->path().filename().string();
+    if (!same_ignoring_case(candidate, wanted) || !it->is_regular_file(error)) continue;
+    if (found.empty() || candidate < found) found = candidate;
+  }
+  return found.empty() ? std::string(name) : (path.parent_path() / found).string();
+}
+
+std::FILE* open_file(const char* name, const char* mode) {
+  return std::fopen(dos_name(name).c_str(), mode);
+}
+
 }  // namespace
 
 TextFile* text_open(const char* name) {
   MachineState& s = state();
   if (name == nullptr) return nullptr;
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = open_file(name, "rb");
   if (file == nullptr) return nullptr;
   auto* text = new TextFile{file};
   s.text_files.push_back(text);
@@ -86,12 +121,12 @@ void text_close(TextFile* file) {
 
 int raw_open(const char* name) {
   MachineState& s = state();
-  return name ? add_raw(s, std::fopen(name, "rb"), false) : -1;
+  return name ? add_raw(s, open_file(name, "rb"), false) : -1;
 }
 
 int raw_create(const char* name) {
   MachineState& s = state();
-  return name ? add_raw(s, std::fopen(name, "wb"), true) : -1;
+  return name ? add_raw(s, open_file(name, "wb"), true) : -1;
 }
 
 long raw_read(int handle, void* buffer, std::size_t count) {

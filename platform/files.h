@@ -1,5 +1,8 @@
 #pragma once
-// The standard file services. Names are opened relative to the current directory.
+// The standard file services. Names are opened relative to the current directory and, as on
+// DOS, regardless of case: a name that does not exist as given opens the file of its directory
+// whose name matches it but for ASCII case (raw_create too writes that file rather than make a
+// second one). The directories on the way are taken as given.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,7 +23,7 @@ int raw_create(const char* name);  // created or truncated, write-only
 long raw_read(int handle, void* buffer, std::size_t count);
 long raw_write(int handle, const void* buffer, std::size_t count);
 long raw_seek(int handle, long offset_from_start);  // new position, -1 on failure
-long raw_length(int handle);                         // bytes in the file, -1 on a bad handle
-int raw_close(int handle);                           // 0, or -1 on a bad handle
+long raw_length(int handle);                        // bytes in the file, -1 on a bad handle
+int raw_close(int handle);                          // 0, or -1 on a bad handle
 
 }  // namespace pc

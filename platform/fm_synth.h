@@ -10,6 +10,7 @@ namespace pc {
 
 inline constexpr unsigned kFmSampleRate = 49716;  // 3579545 Hz / 72
 
+// The synthesizer: nine two-operator channels, or six and five rhythm drums.
 class FmSynth {
  public:
   FmSynth();

@@ -27,6 +27,8 @@ struct TraceEvent {
   std::uint32_t b = 0;
 };
 
+// A host implements key_wait, stdout_text and exit; the others have defaults for a host that
+// does not sleep, take audio or record events.
 class Host {
  public:
   virtual ~Host() = default;

@@ -10,11 +10,15 @@
 
 namespace pc {
 
+// A handler: a plain function, called with the interrupt flag as it was (the BIOS's handlers
+// and the library's disable it themselves). Null on a vector: the interrupt does nothing.
 using InterruptHandler = void (*)();
 
+// The handler of a vector (0 to 255), and a new one for it, as DOS's functions 0x35 and 0x25.
 InterruptHandler getvect(std::uint8_t vector);
 void setvect(std::uint8_t vector, InterruptHandler handler);
 
+// The interrupt flag: while it is clear no IRQ is delivered (they wait, none is lost).
 void disable();  // clears the interrupt flag
 void enable();   // sets it; due interrupts are delivered at once
 bool interrupts_enabled();

@@ -5,6 +5,7 @@
 
 namespace pc {
 
+// A key of the PC keyboard, as a host hands it to Machine::key_down and key_up.
 struct Key {
   std::uint8_t scan = 0;  // set-1 make code, 1 to 0x7F
   bool extended = false;  // a grey key: sent after 0xE0
@@ -12,6 +13,7 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
+// The keys the game and the runner's scripts name.
 namespace keys {
 inline constexpr Key esc{0x01}, backspace{0x0E}, tab{0x0F}, enter{0x1C}, space{0x39};
 inline constexpr Key left_shift{0x2A}, right_shift{0x36}, ctrl{0x1D}, alt{0x38};

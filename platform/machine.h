@@ -1,7 +1,12 @@
 #pragma once
 // The emulated PC. One Machine holds all of its state; making one makes it the current machine,
 // which the free functions of platform/*.h act on; destroying it detaches it and releases its far
-// heap and open files. One machine at a time, one thread.
+// heap and open files. One machine at a time, one thread. A free function called with no
+// machine ends the program with a message (pc::video_memory excepted).
+//
+// A program of the library needs none of this: a host (platform/host.h) or a runner makes the
+// machine and runs the program's entry on it. These are the operations of hosts, runners and
+// tests.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +20,7 @@ namespace pc {
 class Host;
 struct MachineState;
 
+// How the machine is built.
 struct MachineOptions {
   bool fm_card = true;                   // without one, reads of 0x388 return 0xFF
   std::size_t heap_limit = 1024 * 1024;  // bytes the far heap may hand out at once
@@ -22,6 +28,8 @@ struct MachineOptions {
   bool typematic = true;
 };
 
+// The machine at power-on: the BIOS's handlers on vectors 8, 9 and 0x1C, text mode 3, the PIT
+// at 18.2 Hz, Num Lock on, an empty keyboard buffer and heap, time 0. The host must outlive it.
 class Machine {
  public:
   explicit Machine(Host& host, MachineOptions options = {});

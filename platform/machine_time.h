@@ -6,8 +6,10 @@
 
 namespace pc {
 
+// The PIT's input clock: 1193182 clocks a second.
 inline constexpr std::uint64_t kPitHz = 1193182;
 
+// A point or a span of machine time, in PIT clocks; compared, added and subtracted as such.
 struct MachineTime {
   std::uint64_t clocks = 0;
 

@@ -5,7 +5,7 @@
 namespace pc {
 
 std::uint8_t* video_memory() {
-  return state().vga.memory();
+  return has_machine() ? state().vga.memory() : process_video_memory();
 }
 
 std::uint8_t vga_read(std::uint16_t offset) {

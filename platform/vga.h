@@ -8,6 +8,7 @@
 
 namespace pc {
 
+// The video memory's size: four planes of 64 KiB.
 inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
 // Frames a second: the vertical retrace of modes 3 and 0x13.
 inline constexpr unsigned kFrameHz = 70;
@@ -17,7 +18,9 @@ constexpr std::uint8_t dac_to_8bit(std::uint8_t six) {
   return std::uint8_t(six << 2 | six >> 4);
 }
 
-// The whole array; writes show at once. Valid for the machine's lifetime.
+// The whole array; writes show at once. It stays at one address for the whole process, as on
+// the PC: without a machine, the memory the next machine made will show (a machine made while
+// another still lives has memory of its own, valid for its lifetime).
 std::uint8_t* video_memory();
 
 // CPU accesses at segment 0xA000 through the current memory mode: with chain-4 (0x0E) offset a

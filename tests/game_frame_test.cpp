@@ -139,6 +139,26 @@ TEST_F(Frame, AnyOtherKeyReturnsFromTheMenu) {
   EXPECT_NE(game::fp, nullptr);
 }
 
+// The keypad's 2 is a 2 with Num Lock on (as at power-on), the cursor key Down with it off.
+TEST_F(Frame, KeypadTwoQuitsWithNumLockOnAndSetsOutWithItOff) {
+  write_file("pass.dat", "");
+  ASSERT_EQ(run(game::set), -1);
+  const pc::Key keypad_2{0x50}, num_lock{0x45};
+  host().on_key_wait([&](pc::Machine& m) {
+    m.type(num_lock);
+    m.type(keypad_2);
+    return true;
+  });
+  EXPECT_EQ(run(game::menu), -1);
+  host().on_key_wait([&](pc::Machine& m) {
+    m.type(num_lock);
+    m.type(keypad_2);
+    return true;
+  });
+  EXPECT_EQ(run(game::menu), 1);
+  EXPECT_EQ(stdout_text(), kNotice);
+}
+
 // Keys typed while the logo or the menu fades in do not reach the menu: the key it waits for
 // afterwards returns from it instead of the 2 that would quit. The menu fades in over 50 steps
 // of 50 ms.

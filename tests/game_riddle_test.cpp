@@ -233,6 +233,37 @@ TEST_F(Riddle, CursorWrapsAndEveryRedrawSoundsPattern2) {
   }
 }
 
+// The game takes the key's character when it has one: the keypad's 4 and 6 move the hand only
+// with Num Lock off, as the cursor keys; with it on they are the digits 4 and 6.
+TEST_F(Riddle, KeypadMovesTheHandOnlyWithNumLockOff) {
+  const pc::Key keypad_4{0x4B}, keypad_6{0x4D}, num_lock{0x45};
+  const struct {
+    bool num_lock_on;
+    std::vector<pc::Key> keys;
+    std::vector<int> hands;
+  } cases[] = {
+      {true, {keypad_6, keypad_4, keypad_4, pc::keys::enter}, {1, 1, 1, 1}},
+      {false, {keypad_6, keypad_6, keypad_4, pc::keys::enter}, {1, 2, 3, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.num_lock_on);
+    // The right answer is where the hand ends, so that the riddle is passed.
+    start("Q\na,b,c,d," + std::to_string(c.hands.back()) + "\n");
+    if (!c.num_lock_on) machine().type(num_lock);
+    for (const pc::Key k : c.keys) {
+      host().on_key_wait([this, k](pc::Machine& m) {
+        waits.push_back({now_us(), std::vector<std::uint8_t>(screen(), screen() + 64000)});
+        m.type(k);
+        return true;
+      });
+    }
+    ASSERT_EQ(run(game::pass), -1);
+    ASSERT_EQ(waits.size(), c.hands.size());
+    for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_EQ(hand_at(waits[i]), c.hands[i]) << i;
+    reset();
+  }
+}
+
 TEST_F(Riddle, RightAnswerShowsTheApprovalAndRestoresTheBackground) {
   start("Q\na,b,c,d,2\n");
   keys({"Right", "Enter"});

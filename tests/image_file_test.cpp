@@ -191,6 +191,10 @@ TEST_F(IconFiles, Statuses) {
       {"cut in the header", icon_file(5, 3, 2).substr(0, 18), 0, 1, kImageNoIndex},
       {"first + number past 16 bits", icon_file(5, 3, 2), 65535, 2, kImageNoIndex},
       {"huge icons", icon_file(1, 256, 256).substr(0, 40), 0, 1, kImageNoIndex},
+      // Nothing wanted loads nothing, whatever the rest of the header says.
+      {"none wanted of huge icons", icon_file(1, 256, 256).substr(0, 40), 1, 0, kImageLoaded},
+      {"none wanted, size cut off", icon_file(5, 3, 2).substr(0, 18), 5, 0, kImageLoaded},
+      {"none wanted past the count", icon_file(5, 3, 2), 6, 0, kImageNoIndex},
   };
   for (const Case& c : cases) {
     for (auto& p : icons) p = &sentinel;

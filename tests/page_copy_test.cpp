@@ -8,6 +8,9 @@
 
 #include "lib/common.h"
 #include "lib/page.h"
+#include "platform/bios.h"
+#include "platform/host/virtual/virtual_host.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 #include "tests/support/machine_fixture.h"
 
@@ -44,6 +47,21 @@ class Pages : public MachineTest {
     return n;
   }
 };
+
+// Before any page call, as on the PC: every entry is the screen, drawing on it draws on it.
+TEST(PageTable, EveryEntryIsTheScreenFromTheStart) {
+  const std::uint8_t* before_any_machine[4] = {screen_page[0], screen_page[1], screen_page[2],
+                                               screen_page[3]};
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(before_any_machine[p], pc::video_memory()) << p;
+    EXPECT_EQ(screen_page[p], pc::video_memory()) << p;
+  }
+  pc::bios_set_video_mode(0x13);
+  screen_page[0][321] = 7;
+  EXPECT_EQ(machine.video_memory()[321], 7);
+}
 
 TEST_F(Pages, InitPageRefusesCountsOutsideOneToThree) {
   for (int n : {0, 4, 255}) {

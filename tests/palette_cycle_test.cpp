@@ -199,4 +199,26 @@ TEST_F(PaletteCycleTest, PaletteBurstsOfTheProgramAreNeverCutByARotation) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(PaletteCycleTest, SingleEntriesOfTheProgramAreNeverCutByARotation) {
+  change_palette(_palette);
+  const Palette before = reference();
+  set_cycle(10, 15, 0);
+  const std::uint64_t start_ms = now_ms();
+  int cut = 0;
+  // Each tick that falls among these calls would land between an index and its data.
+  for (int round = 0; round < 200000; ++round) {
+    const auto v = static_cast<std::uint8_t>(round % 64);
+    const std::uint8_t colour[3] = {v, static_cast<std::uint8_t>(63 - v),
+                                    static_cast<std::uint8_t>(v / 2)};
+    set_palette(20, colour[0], colour[1], colour[2]);
+    if (std::memcmp(shown(20), colour, 3) != 0) ++cut;
+    // The entry right after the cycled range is never written.
+    if (std::memcmp(shown(16), &before[16 * 3], 3) != 0) ++cut;
+  }
+  reset_cycle();
+  EXPECT_GE(now_ms() - start_ms, 10 * 55u);  // ten ticks at least
+  EXPECT_NE(reference(), before);
+  EXPECT_EQ(cut, 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The file services and the far heap.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -80,6 +81,44 @@ TEST_F(FilesTest, CreatedFilesTakeWrites) {
   const int r = pc::raw_open("w.bin");
   EXPECT_EQ(pc::raw_length(r), 4);
   pc::raw_close(r);
+}
+
+TEST_F(FilesTest, NamesOpenRegardlessOfCaseAsOnDos) {
+  write_file("menu.gpg", "lower");
+  write_file("Both.txt", "mixed");
+  write_file("BOTH.TXT", "upper");
+  write_file("aB.dat", "second");
+  write_file("Ab.dat", "first");
+  std::filesystem::create_directory(data_dir() + "/sub");
+  write_file("sub/Song.Mdi", "in sub");
+  std::filesystem::create_directory(data_dir() + "/DIR.GPG");
+  auto raw = [](const char* name) {
+    const int h = pc::raw_open(name);
+    if (h < 0) return std::string("<no file>");
+    char buffer[16] = {};
+    const long n = pc::raw_read(h, buffer, sizeof buffer);
+    pc::raw_close(h);
+    return std::string(buffer, std::size_t(n));
+  };
+  // The exact name first; of several matches the first in byte order (capitals sort first).
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"MENU.GPG", "lower"},    {"Menu.gpg", "lower"},      {"menu.gpg", "lower"},
+      {"both.txt", "upper"},    {"BOTH.TXT", "upper"},      {"Both.txt", "mixed"},
+      {"AB.DAT", "first"},      {"sub/SONG.MDI", "in sub"}, {"SUB/song.mdi", "<no file>"},
+      {"menu.gp", "<no file>"}, {"dir.gpg", "<no file>"},   {"", "<no file>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raw(c.name), c.bytes) << c.name;
+  EXPECT_EQ(read_lines("Menu.GPG", 16), std::vector<std::string>{"lower"});
+  // Created over the file that is there, not beside it.
+  const int h = pc::raw_create("MENU.GPG");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(pc::raw_write(h, "new", 3), 3);
+  pc::raw_close(h);
+  EXPECT_EQ(raw("menu.gpg"), "new");
+  EXPECT_FALSE(std::filesystem::exists(data_dir() + "/MENU.GPG"));
 }
 
 TEST_F(FilesTest, BadHandlesReportFailure) {

@@ -77,6 +77,47 @@ TEST_F(KeyboardTest, ShiftStateFollowsTheShiftKeys) {
   EXPECT_EQ(drain(), (std::vector<std::uint16_t>{0x3042, 0x3062, 0x2E03}));
 }
 
+TEST_F(KeyboardTest, NumLockStartsOnAndGivesTheKeypadItsDigits) {
+  constexpr std::uint8_t kNumLockKey = 0x45, kShift = 0x2A;
+  EXPECT_EQ(pc::bda_read8(0x17) & 0x20, 0x20);
+  const struct {
+    const char* what;
+    std::uint8_t scan;
+    bool grey;
+    std::uint16_t on, off;  // with Num Lock on, and off
+  } cases[] = {
+      {"keypad 7", 0x47, false, 0x4737, 0x4700}, {"keypad 8", 0x48, false, 0x4838, 0x4800},
+      {"keypad 9", 0x49, false, 0x4939, 0x4900}, {"keypad 4", 0x4B, false, 0x4B34, 0x4B00},
+      {"keypad 5", 0x4C, false, 0x4C35, 0x4C00}, {"keypad 6", 0x4D, false, 0x4D36, 0x4D00},
+      {"keypad 1", 0x4F, false, 0x4F31, 0x4F00}, {"keypad 2", 0x50, false, 0x5032, 0x5000},
+      {"keypad 3", 0x51, false, 0x5133, 0x5100}, {"keypad 0", 0x52, false, 0x5230, 0x5200},
+      {"keypad .", 0x53, false, 0x532E, 0x5300}, {"keypad -", 0x4A, false, 0x4A2D, 0x4A2D},
+      {"keypad +", 0x4E, false, 0x4E2B, 0x4E2B}, {"grey Left", 0x4B, true, 0x4B00, 0x4B00},
+      {"grey Home", 0x47, true, 0x4700, 0x4700},
+  };
+  auto typed = [&](std::uint8_t scan, bool grey, bool shifted) {
+    if (shifted) press(kShift);
+    press(scan, grey);
+    release(scan, grey);
+    if (shifted) release(kShift);
+    return drain();
+  };
+  for (bool on : {true, false}) {
+    for (const auto& c : cases) {
+      const std::uint16_t plain = on ? c.on : c.off;
+      EXPECT_EQ(typed(c.scan, c.grey, false), std::vector<std::uint16_t>{plain}) << c.what << on;
+      // Shift gives the keypad the other meaning for as long as it is held.
+      const std::uint16_t other = c.grey ? plain : (on ? c.off : c.on);
+      EXPECT_EQ(typed(c.scan, c.grey, true), std::vector<std::uint16_t>{other}) << c.what << on;
+    }
+    // The Num Lock key itself stores nothing and turns the state over.
+    press(kNumLockKey);
+    release(kNumLockKey);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(pc::bda_read8(0x17) & 0x20, on ? 0 : 0x20);
+  }
+}
+
 TEST_F(KeyboardTest, BufferHoldsFifteenKeysAndDropsTheRest) {
   type_text("abcdefghijklmnopq");
   const auto codes = drain();

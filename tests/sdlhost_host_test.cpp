@@ -75,6 +75,22 @@ TEST_F(SdlHostTest, DesktopRepeatsAndCapsLockReachTheBios) {
   EXPECT_FALSE(pc::bios_key_waiting());
 }
 
+TEST_F(SdlHostTest, TheBiosNumLockFollowsTheDesktops) {
+  wait(kFrame);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_4, KMOD_NUM);  // on, as the BIOS starts
+  push_key(SDL_KEYUP, SDL_SCANCODE_KP_4, KMOD_NUM);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_4);  // turned off while another window had the keyboard
+  push_key(SDL_KEYUP, SDL_SCANCODE_KP_4);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_NUMLOCKCLEAR);  // and on again in this window
+  push_key(SDL_KEYUP, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM);
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NUM);
+  wait(kFrame);
+  EXPECT_EQ(pc::bios_read_key(), 0x4B34);
+  EXPECT_EQ(pc::bios_read_key(), 0x4B00);
+  EXPECT_EQ(pc::bios_read_key(), 0x4D36);
+  EXPECT_FALSE(pc::bios_key_waiting());
+}
+
 TEST_F(SdlHostTest, AltEnterTogglesFullScreenAndStaysWithTheHost) {
   wait(kFrame);
   push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);

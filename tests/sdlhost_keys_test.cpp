@@ -26,8 +26,8 @@ struct Typed {
   const char* what;
   std::vector<SDL_Scancode> held;  // modifiers held down around the key
   SDL_Scancode code;
-  bool caps_lock;
-  std::uint16_t bios;  // scan code high, character low
+  std::vector<SDL_Scancode> locks;  // lock keys typed first (Num Lock is on at power-on)
+  std::uint16_t bios;               // scan code high, character low
 };
 
 class KeyMap : public ::testing::TestWithParam<Typed> {};
@@ -36,7 +36,7 @@ TEST_P(KeyMap, ReachesTheBiosAsOnThePc) {
   const Typed& t = GetParam();
   pc::VirtualHost host;
   pc::Machine machine(host);
-  if (t.caps_lock) machine.type(mapped(SDL_SCANCODE_CAPSLOCK));
+  for (SDL_Scancode lock : t.locks) machine.type(mapped(lock));
   for (SDL_Scancode m : t.held) machine.key_down(mapped(m));
   machine.key_down(mapped(t.code));
   machine.key_up(mapped(t.code));
@@ -47,46 +47,50 @@ TEST_P(KeyMap, ReachesTheBiosAsOnThePc) {
 }
 
 const SDL_Scancode kShift = SDL_SCANCODE_LSHIFT;
+const SDL_Scancode kCaps = SDL_SCANCODE_CAPSLOCK;
+const SDL_Scancode kNum = SDL_SCANCODE_NUMLOCKCLEAR;
 
 INSTANTIATE_TEST_SUITE_P(
     GameAndLibraryKeys, KeyMap,
-    ::testing::Values(Typed{"Enter", {}, SDL_SCANCODE_RETURN, false, 0x1C0D},
-                      Typed{"keypad Enter", {}, SDL_SCANCODE_KP_ENTER, false, 0x1C0D},
-                      Typed{"Esc", {}, SDL_SCANCODE_ESCAPE, false, 0x011B},
-                      Typed{"Space", {}, SDL_SCANCODE_SPACE, false, 0x3920},
-                      Typed{"Backspace", {}, SDL_SCANCODE_BACKSPACE, false, 0x0E08},
-                      Typed{"Tab", {}, SDL_SCANCODE_TAB, false, 0x0F09},
-                      Typed{"1", {}, SDL_SCANCODE_1, false, 0x0231},
-                      Typed{"2", {}, SDL_SCANCODE_2, false, 0x0332},
-                      Typed{"0", {}, SDL_SCANCODE_0, false, 0x0B30},
-                      Typed{"grey Left", {}, SDL_SCANCODE_LEFT, false, 0x4B00},
-                      Typed{"grey Right", {}, SDL_SCANCODE_RIGHT, false, 0x4D00},
-                      Typed{"grey Up", {}, SDL_SCANCODE_UP, false, 0x4800},
-                      Typed{"grey Down", {}, SDL_SCANCODE_DOWN, false, 0x5000},
-                      Typed{"keypad Left", {}, SDL_SCANCODE_KP_4, false, 0x4B00},
-                      Typed{"keypad Right", {}, SDL_SCANCODE_KP_6, false, 0x4D00},
-                      Typed{"keypad Up", {}, SDL_SCANCODE_KP_8, false, 0x4800},
-                      Typed{"keypad Down", {}, SDL_SCANCODE_KP_2, false, 0x5000},
-                      Typed{"grey Home", {}, SDL_SCANCODE_HOME, false, 0x4700},
-                      Typed{"keypad Home", {}, SDL_SCANCODE_KP_7, false, 0x4700},
-                      Typed{"grey Delete", {}, SDL_SCANCODE_DELETE, false, 0x5300},
-                      Typed{"grey /", {}, SDL_SCANCODE_KP_DIVIDE, false, 0x352F},
-                      Typed{"F1", {}, SDL_SCANCODE_F1, false, 0x3B00},
-                      Typed{"F10", {}, SDL_SCANCODE_F10, false, 0x4400},
-                      Typed{"a", {}, SDL_SCANCODE_A, false, 0x1E61},
-                      Typed{"Shift a", {kShift}, SDL_SCANCODE_A, false, 0x1E41},
-                      Typed{"right Shift z", {SDL_SCANCODE_RSHIFT}, SDL_SCANCODE_Z, false, 0x2C5A},
-                      Typed{"Caps Lock a", {}, SDL_SCANCODE_A, true, 0x1E41},
-                      Typed{"Caps Lock Shift a", {kShift}, SDL_SCANCODE_A, true, 0x1E61},
-                      Typed{"Caps Lock leaves digits", {}, SDL_SCANCODE_1, true, 0x0231},
-                      Typed{"Shift 1", {kShift}, SDL_SCANCODE_1, false, 0x0221},
-                      Typed{"Shift 2", {kShift}, SDL_SCANCODE_2, false, 0x0340},
-                      Typed{"Shift -", {kShift}, SDL_SCANCODE_MINUS, false, 0x0C5F},
-                      Typed{"Shift '", {kShift}, SDL_SCANCODE_APOSTROPHE, false, 0x2822},
-                      Typed{"Shift /", {kShift}, SDL_SCANCODE_SLASH, false, 0x353F},
-                      Typed{"Shift `", {kShift}, SDL_SCANCODE_GRAVE, false, 0x297E},
-                      Typed{"Shift \\", {kShift}, SDL_SCANCODE_BACKSLASH, false, 0x2B7C},
-                      Typed{"Shift ]", {kShift}, SDL_SCANCODE_RIGHTBRACKET, false, 0x1B7D}));
+    ::testing::Values(
+        Typed{"Enter", {}, SDL_SCANCODE_RETURN, {}, 0x1C0D},
+        Typed{"keypad Enter", {}, SDL_SCANCODE_KP_ENTER, {}, 0x1C0D},
+        Typed{"Esc", {}, SDL_SCANCODE_ESCAPE, {}, 0x011B},
+        Typed{"Space", {}, SDL_SCANCODE_SPACE, {}, 0x3920},
+        Typed{"Backspace", {}, SDL_SCANCODE_BACKSPACE, {}, 0x0E08},
+        Typed{"Tab", {}, SDL_SCANCODE_TAB, {}, 0x0F09}, Typed{"1", {}, SDL_SCANCODE_1, {}, 0x0231},
+        Typed{"2", {}, SDL_SCANCODE_2, {}, 0x0332}, Typed{"0", {}, SDL_SCANCODE_0, {}, 0x0B30},
+        Typed{"grey Left", {}, SDL_SCANCODE_LEFT, {}, 0x4B00},
+        Typed{"grey Right", {}, SDL_SCANCODE_RIGHT, {}, 0x4D00},
+        Typed{"grey Up", {}, SDL_SCANCODE_UP, {}, 0x4800},
+        Typed{"grey Down", {}, SDL_SCANCODE_DOWN, {}, 0x5000},
+        Typed{"keypad Left", {}, SDL_SCANCODE_KP_4, {kNum}, 0x4B00},
+        Typed{"keypad Right", {}, SDL_SCANCODE_KP_6, {kNum}, 0x4D00},
+        Typed{"keypad Up", {}, SDL_SCANCODE_KP_8, {kNum}, 0x4800},
+        Typed{"keypad Down", {}, SDL_SCANCODE_KP_2, {kNum}, 0x5000},
+        Typed{"grey Home", {}, SDL_SCANCODE_HOME, {}, 0x4700},
+        Typed{"keypad Home", {}, SDL_SCANCODE_KP_7, {kNum}, 0x4700},
+        Typed{"keypad 4", {}, SDL_SCANCODE_KP_4, {}, 0x4B34},
+        Typed{"keypad 1", {}, SDL_SCANCODE_KP_1, {}, 0x4F31},
+        Typed{"Shift keypad 6", {kShift}, SDL_SCANCODE_KP_6, {}, 0x4D00},
+        Typed{"keypad . after Num Lock twice", {}, SDL_SCANCODE_KP_PERIOD, {kNum, kNum}, 0x532E},
+        Typed{"grey Delete", {}, SDL_SCANCODE_DELETE, {}, 0x5300},
+        Typed{"grey /", {}, SDL_SCANCODE_KP_DIVIDE, {}, 0x352F},
+        Typed{"F1", {}, SDL_SCANCODE_F1, {}, 0x3B00},
+        Typed{"F10", {}, SDL_SCANCODE_F10, {}, 0x4400}, Typed{"a", {}, SDL_SCANCODE_A, {}, 0x1E61},
+        Typed{"Shift a", {kShift}, SDL_SCANCODE_A, {}, 0x1E41},
+        Typed{"right Shift z", {SDL_SCANCODE_RSHIFT}, SDL_SCANCODE_Z, {}, 0x2C5A},
+        Typed{"Caps Lock a", {}, SDL_SCANCODE_A, {kCaps}, 0x1E41},
+        Typed{"Caps Lock Shift a", {kShift}, SDL_SCANCODE_A, {kCaps}, 0x1E61},
+        Typed{"Caps Lock leaves digits", {}, SDL_SCANCODE_1, {kCaps}, 0x0231},
+        Typed{"Shift 1", {kShift}, SDL_SCANCODE_1, {}, 0x0221},
+        Typed{"Shift 2", {kShift}, SDL_SCANCODE_2, {}, 0x0340},
+        Typed{"Shift -", {kShift}, SDL_SCANCODE_MINUS, {}, 0x0C5F},
+        Typed{"Shift '", {kShift}, SDL_SCANCODE_APOSTROPHE, {}, 0x2822},
+        Typed{"Shift /", {kShift}, SDL_SCANCODE_SLASH, {}, 0x353F},
+        Typed{"Shift `", {kShift}, SDL_SCANCODE_GRAVE, {}, 0x297E},
+        Typed{"Shift \\", {kShift}, SDL_SCANCODE_BACKSLASH, {}, 0x2B7C},
+        Typed{"Shift ]", {kShift}, SDL_SCANCODE_RIGHTBRACKET, {}, 0x1B7D}));
 
 // What a replaced keyboard handler reads from port 0x60, byte by byte.
 std::vector<std::uint8_t> g_bytes;

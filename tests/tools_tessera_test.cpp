@@ -276,6 +276,8 @@ TEST_F(Tessera, BadInputsToThePackersAreRefused) {
   const std::string other = png("other.png", indices(9, 10, false), 9, 10);
   write_bytes("junk.png", {1, 2, 3, 4});
   write_bytes("short.pal", std::vector<std::uint8_t>(700, 0));
+  const char id[] = "Tessera Picture";  // its identification and nothing more
+  write_bytes("cut.gpg", std::vector<std::uint8_t>(id, id + sizeof id));
   std::vector<std::uint8_t> bright(768, 64);
   write_bytes("bright.pal", bright);
   struct Case {
@@ -300,6 +302,11 @@ TEST_F(Tessera, BadInputsToThePackersAreRefused) {
       {{"list", path("none.gpg")}, 1, "none.gpg: cannot be opened"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
       {{"font-sheet", path("small.png"), path("o.png")}, 1, "is no font file"},
+      {{"pack-fli", path("o.fli"), small}, 1, "a frame is 320 x 200, this PNG is 10 x 10"},
+      {{"pack-fli", path("o.fli"), path("cut.gpg")}, 1, "cut.gpg: "},
+      {{"pack-fli", "--speed", "70000", path("o.fli"), small}, 2, "--speed takes 0 to 65535"},
+      {{"pack-fli", "--speed", "x", path("o.fli"), small}, 2, "--speed takes 0 to 65535"},
+      {{"pack-fli", path("o.fli")}, 2, "needs OUT.fli and at least one input"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.args), c.status) << c.message;
@@ -318,7 +325,7 @@ TEST_F(Tessera, EveryCommandHasHelp) {
   EXPECT_NE(out_.find("pack-pictures"), std::string::npos);
   EXPECT_EQ(run({}), 2);
   for (const char* cmd :
-       {"pack-pictures", "pack-images", "pack-icons", "unpack", "list", "font-sheet"}) {
+       {"pack-pictures", "pack-images", "pack-icons", "pack-fli", "unpack", "list", "font-sheet"}) {
     EXPECT_EQ(run({cmd, "--help"}), 0) << cmd;
     EXPECT_EQ(out_.rfind(std::string("usage: tessera ") + cmd, 0), 0u) << out_;
     EXPECT_TRUE(err_.empty()) << err_;

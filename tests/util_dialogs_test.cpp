@@ -207,4 +207,30 @@ TEST_F(Dialogs, SelectIconOfFourteenDrawsTheRowAndItsCursor) {
   for (auto* block : icons) pc::far_free(block);
 }
 
+TEST_F(Dialogs, WithoutMemoryForTheWindowNothingIsDrawnAndNoKeyIsRead) {
+  const char* items[] = {"one", "two"};
+  std::uint8_t* icons[2] = {icon(100), icon(101)};
+  const std::size_t held = machine().heap_used();
+  const struct {
+    const char* name;
+    std::function<int()> dialog;
+    int result;  // the answer that changes nothing
+  } cases[] = {
+      {"yes_or_no", [] { return yes_or_no(); }, 0},
+      {"reply_quit", [] { return reply_quit(); }, 0},
+      {"gen_menu", [&] { return gen_menu(items, 2); }, -1},
+      {"select_icon", [&] { return select_icon(icons, 2); }, -1},
+  };
+  // Keys for a dialog that would wait: none of them may be taken.
+  keys({"Left", "Enter"});
+  for (const auto& c : cases) {
+    fail_next_alloc();
+    EXPECT_EQ(c.dialog(), c.result) << c.name;
+    EXPECT_EQ(host().key_waits_left(), 2u) << c.name;
+    EXPECT_TRUE(unchanged()) << c.name;
+    EXPECT_EQ(machine().heap_used(), held) << c.name;
+  }
+  for (auto* block : icons) pc::far_free(block);
+}
+
 }  // namespace

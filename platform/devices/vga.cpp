@@ -28,7 +28,31 @@ const std::uint8_t kDefaultColours[32][3] = {
     {28, 28, 28}, {32, 32, 32}, {36, 36, 36}, {40, 40, 40}, {45, 45, 45}, {50, 50, 50},
     {56, 56, 56}, {63, 63, 63}};
 
+// One block for the life of the process, as the screen is at segment 0xA000 on the PC, so that
+// pointers taken before a machine is made already refer to its screen.
+std::uint8_t the_video_memory[kVideoMemoryBytes];
+bool video_memory_taken = false;
+
 }  // namespace
+
+std::uint8_t* take_video_memory() {
+  if (video_memory_taken) return new std::uint8_t[kVideoMemoryBytes]();
+  video_memory_taken = true;
+  std::memset(the_video_memory, 0, kVideoMemoryBytes);
+  return the_video_memory;
+}
+
+void GiveBackVideoMemory::operator()(std::uint8_t* memory) const {
+  if (memory == the_video_memory) {
+    video_memory_taken = false;
+  } else {
+    delete[] memory;
+  }
+}
+
+std::uint8_t* process_video_memory() {
+  return the_video_memory;
+}
 
 void Vga::set_mode(std::uint8_t mode) {
   mode_ = mode;

@@ -10,6 +10,15 @@
 
 namespace pc {
 
+// Video memory for a new machine, zeroed: the process's own block (see platform/vga.h) unless
+// another machine holds it, then a block of the machine's own. The deleter gives either back.
+std::uint8_t* take_video_memory();
+struct GiveBackVideoMemory {
+  void operator()(std::uint8_t* memory) const;
+};
+// The process's block, whichever machine holds it.
+std::uint8_t* process_video_memory();
+
 class Vga {
  public:
   // The BIOS mode set: memory cleared, registers and the DAC's first 32 colours as the mode
@@ -42,7 +51,7 @@ class Vga {
   void render_rgb(std::uint8_t* out) const;
 
  private:
-  std::unique_ptr<std::uint8_t[]> vram_{new std::uint8_t[kVideoMemoryBytes]()};
+  std::unique_ptr<std::uint8_t[], GiveBackVideoMemory> vram_{take_video_memory()};
   std::uint8_t dac_[768] = {};
   std::uint8_t dac_write_ = 0, dac_write_part_ = 0, dac_read_ = 0, dac_read_part_ = 0;
   std::uint8_t seq_index_ = 0, seq_[8] = {};

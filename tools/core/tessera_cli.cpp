@@ -1,12 +1,14 @@
 #include "tools/core/tessera_cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "lib/palette.h"
 #include "tools/core/colour_map.h"
 #include "tools/core/faces.h"
+#include "tools/core/fli_writer.h"
 #include "tools/core/han_font.h"
 #include "tools/core/host_files.h"
 #include "tools/core/johab.h"
@@ -23,6 +25,7 @@ constexpr const char* kUsage =
     "  pack-images OUT.img IN.png...    images of any size (at most 64)\n"
     "  pack-icons OUT IN.png...         icons, all of one size\n"
     "  unpack FILE DIR                  one PNG per picture, image or icon\n"
+    "  pack-fli OUT.fli IN...           an FLI animation, a frame per PNG or picture\n"
     "  list FILE                        what a picture, image or icon file holds\n"
     "  font-sheet FILE.FNT OUT.png      all glyphs of a font file on one sheet\n"
     "`tessera COMMAND --help` describes a command.\n";
@@ -42,6 +45,7 @@ struct Options {
   bool with_palette = false;
   bool help = false;
   int scale = 2;
+  int speed = 5;
   std::string text;
   bool common = false;
   std::string english_path;
@@ -105,6 +109,16 @@ bool parse_options(const std::vector<std::string>& args, const std::string& allo
         error = "--scale takes 1 to 8";
         return false;
       }
+    } else if (a == "--speed") {
+      std::string s;
+      if (!value(s)) return false;
+      char* end = nullptr;
+      const long speed = std::strtol(s.c_str(), &end, 10);
+      if (s.empty() || *end != 0 || speed < 0 || speed > 65535) {
+        error = "--speed takes 0 to 65535";
+        return false;
+      }
+      o.speed = static_cast<int>(speed);
     } else if (a == "--text") {
       if (!value(o.text)) return false;
     } else if (a == "--common") {
@@ -206,6 +220,50 @@ int pack(Context& c, const Options& o, FileKind kind) {
   const std::vector<std::uint8_t> bytes = kind == FileKind::kPicture ? picture_file(pictures)
                                           : kind == FileKind::kImage ? image_file(images)
                                                                      : icon_file(images);
+  if (!write_file(o.args[0], bytes, error)) return c.fail(error);
+  return 0;
+}
+
+int pack_fli(Context& c, const Options& o) {
+  if (o.help) {
+    c.out +=
+        "usage: tessera pack-fli [--speed N] [OPTIONS] OUT.fli IN...\n"
+        "Writes an FLI animation, one frame per 320 x 200 PNG and one per picture of each\n"
+        "picture file given, in order. Each frame is stored whole, run-length coded or raw,\n"
+        "with a colour chunk where the palette changes: a picture's own palette, otherwise\n"
+        "the default palette or the one given.\n"
+        "  --speed N        the frame delay in 1/70 s, 0 to 65535 (default 5); the player\n"
+        "                   waits N x 15 ms\n";
+    c.out += kMappingHelp;
+    return 0;
+  }
+  if (o.args.size() < 2) return c.fail("pack-fli: needs OUT.fli and at least one input", 2);
+  std::array<std::uint8_t, 768> palette;
+  std::string error;
+  if (!load_palette(o, palette, error)) return c.fail(error);
+  std::vector<FliFrame> frames;
+  for (std::size_t i = 1; i < o.args.size(); ++i) {
+    const std::string& path = o.args[i];
+    std::vector<std::uint8_t> bytes;
+    if (!read_file(path, bytes, error)) return c.fail(error);
+    static constexpr char kPictureId[] = "Tessera Picture";
+    if (bytes.size() >= sizeof kPictureId &&
+        std::memcmp(bytes.data(), kPictureId, sizeof kPictureId) == 0) {
+      TesseraFile file;
+      if (!parse_tessera_file(bytes, file, error)) return c.fail(path + ": " + error);
+      for (const Picture& p : file.pictures)
+        frames.push_back({p.pixels, p.has_palette ? p.palette : palette});
+      continue;
+    }
+    Rgba rgba;
+    if (!read_png(path, rgba, error)) return c.fail(error);
+    if (rgba.width != kScreenWidth || rgba.height != kScreenHeight)
+      return c.fail(path + ": a frame is 320 x 200, this PNG is " + std::to_string(rgba.width) +
+                    " x " + std::to_string(rgba.height));
+    frames.push_back({map_colours(rgba, palette.data(), o.dither), palette});
+  }
+  if (frames.size() > 65535) return c.fail("pack-fli: more than 65535 frames");
+  const std::vector<std::uint8_t> bytes = fli_file(frames, static_cast<std::uint16_t>(o.speed));
   if (!write_file(o.args[0], bytes, error)) return c.fail(error);
   return 0;
 }
@@ -468,6 +526,7 @@ int run_tessera(const std::vector<std::string>& args, std::string& out, std::str
       {"pack-images", "--palette --dither "},
       {"pack-icons", "--palette --dither "},
       {"unpack", "--palette "},
+      {"pack-fli", "--speed --palette --dither "},
       {"list", ""},
       {"font-sheet", "--scale --text --common --english "},
   };
@@ -479,6 +538,7 @@ int run_tessera(const std::vector<std::string>& args, std::string& out, std::str
     if (cmd == "pack-pictures") return pack(c, o, FileKind::kPicture);
     if (cmd == "pack-images") return pack(c, o, FileKind::kImage);
     if (cmd == "pack-icons") return pack(c, o, FileKind::kIcon);
+    if (cmd == "pack-fli") return pack_fli(c, o);
     if (cmd == "unpack") return unpack(c, o);
     if (cmd == "list") return list(c, o);
     return font_sheet(c, o);

@@ -6,8 +6,9 @@
 
 namespace pc {
 
-// The PC key at SDL's position `code` (the grey keys extended, the keypad's keys plain, as a
-// num-lock-off keypad sends them); false for a key the PC keyboard does not have.
+// The PC key at SDL's position `code` (the grey keys extended, the keypad's keys plain: the
+// BIOS's Num Lock decides whether they give digits); false for a key the PC keyboard does not
+// have.
 bool key_for_scancode(SDL_Scancode code, Key& key);
 
 }  // namespace pc

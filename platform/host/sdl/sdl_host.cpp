@@ -257,12 +257,21 @@ bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
   if (code == SDL_SCANCODE_CAPSLOCK) {
     if (event.repeat) return false;
     if (down) caps_ = !caps_;
+  } else if (code == SDL_SCANCODE_NUMLOCKCLEAR) {
+    if (event.repeat) return false;
+    if (down) num_ = !num_;
   } else if (down) {
-    // The desktop's Caps Lock may have changed while another window had the keyboard.
+    // The desktop's locks may have changed while another window had the keyboard, and its Num
+    // Lock need not be the BIOS's at start: the machine's follow them.
     const bool caps = (event.keysym.mod & KMOD_CAPS) != 0;
     if (caps != caps_) {
       machine.type(Key{0x3A});
       caps_ = caps;
+    }
+    const bool num = (event.keysym.mod & KMOD_NUM) != 0;
+    if (num != num_) {
+      machine.type(Key{0x45});
+      num_ = num;
     }
   }
   // The desktop's own key repeat arrives as further presses: the keyboard's typematic bytes.

@@ -79,6 +79,7 @@ class SdlHost : public Host {
   bool full_screen_ = false;
   bool swallowed_enter_ = false;  // Alt+Enter's Enter stays with the host
   bool caps_ = false;             // the machine's Caps Lock, as toggled from here
+  bool num_ = true;               // its Num Lock: on at power-on
   std::uint64_t frames_ = 0;
 
   // What the window shows: the visible bytes, the DAC, whether it shows anything.

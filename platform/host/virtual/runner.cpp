@@ -20,16 +20,15 @@ namespace pc {
 
 namespace {
 
-constexpr const char* kProgram = "riddle-castle-headless";
+// The name in the help and the messages: the program's own, for it may be a library user's.
+std::string program = "riddle-castle-headless";
 
-constexpr const char* kUsage =
-    "usage: riddle-castle-headless [--data DIR] [--script FILE] [--shots DIR]\n"
-    "                              [--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]\n"
-    "Plays the game on a virtual clock, driven by a script.\n"
+constexpr const char* kOptionsHelp =
+    "Plays the program on a virtual clock, driven by a script.\n"
     "  --data DIR       run with DIR as the current directory (default: the current one)\n"
     "  --script FILE    one command a line, # starts a comment:\n"
-    "                     key NAME        typed when the game next waits for a key\n"
-    "                     shot NAME       NAME.png saved when the game next waits for a key\n"
+    "                     key NAME        typed when the program next waits for a key\n"
+    "                     shot NAME       NAME.png saved when the program next waits for a key\n"
     "                     at MS key NAME  typed at MS milliseconds of game time\n"
     "                     at MS shot NAME saved at MS milliseconds of game time\n"
     "                   key names: Enter Esc Space Backspace Tab Left Right Up Down F1..F10,\n"
@@ -50,7 +49,15 @@ struct Options {
 };
 
 void fail(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+}
+
+void print_usage() {
+  const std::string indent(std::string_view("usage: ").size() + program.size() + 1, ' ');
+  std::printf(
+      "usage: %s [--data DIR] [--script FILE] [--shots DIR]\n"
+      "%s[--wav FILE] [--trace FILE] [--no-fm] [--limit SECONDS]\n%s",
+      program.c_str(), indent.c_str(), kOptionsHelp);
 }
 
 std::string absolute(const std::string& path) {
@@ -90,7 +97,7 @@ int parse_options(int argc, const char* const* argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      print_usage();
       return -1;
     }
     if (arg == "--no-fm") {
@@ -405,6 +412,10 @@ void finish(const Options& o, Outputs& out, Machine& machine) {
 }  // namespace
 
 int run_headless(int argc, const char* const* argv, std::function<void()> entry) {
+  if (argc > 0 && argv[0] != nullptr && argv[0][0] != 0) {
+    program = argv[0];
+    program.erase(0, program.rfind('/') + 1);
+  }
   Options o;
   std::vector<ScriptCommand> commands;
   if (int status = read_options(argc, argv, o, commands)) return status < 0 ? 0 : status;

@@ -1,0 +1,116 @@
+# cmake --install: the library as a package for other people's programs. Only the public
+# interface goes: the library's headers, the machine's public contract, the entry headers of the
+# hosts, one static archive for each of the library, the machine and the hosts, a CMake package
+# (find_package(Tessera)) and pkg-config files. The game, the tests and the tools stay behind.
+#
+# Headers keep their paths under include/tessera, so that "lib/page.h" and "platform/ports.h"
+# resolve there as they do in this tree.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TESSERA_VERSION 1.0.0)
+set(TESSERA_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/tessera)
+set(TESSERA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tessera)
+
+# The installed archives are put together from the objects of the in-tree targets: one archive
+# for the whole library (no order to get right between its modules), and the in-tree targets
+# keep their names.
+get_target_property(TESSERA_MODULES tessera INTERFACE_LINK_LIBRARIES)
+set(TESSERA_MODULE_OBJECTS)
+foreach(module ${TESSERA_MODULES})
+  list(APPEND TESSERA_MODULE_OBJECTS $<TARGET_OBJECTS:${module}>)
+endforeach()
+
+add_library(tessera_package_platform STATIC $<TARGET_OBJECTS:platform>)
+set_target_properties(tessera_package_platform PROPERTIES
+  OUTPUT_NAME tessera_platform EXPORT_NAME platform LINKER_LANGUAGE CXX)
+target_compile_features(tessera_package_platform INTERFACE cxx_std_20)
+
+add_library(tessera_package_lib STATIC ${TESSERA_MODULE_OBJECTS})
+set_target_properties(tessera_package_lib PROPERTIES
+  OUTPUT_NAME tessera EXPORT_NAME tessera LINKER_LANGUAGE CXX)
+target_link_libraries(tessera_package_lib PUBLIC tessera_package_platform)
+
+add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:platform_virtual>)
+set_target_properties(tessera_package_virtual PROPERTIES
+  OUTPUT_NAME tessera_virtual_host EXPORT_NAME virtual_host LINKER_LANGUAGE CXX)
+target_link_libraries(tessera_package_virtual PUBLIC tessera_package_platform PNG::PNG)
+
+set(TESSERA_PACKAGE_TARGETS tessera_package_lib tessera_package_platform tessera_package_virtual)
+set(TESSERA_WITH_SDL_HOST FALSE)
+if(TARGET platform_sdl)
+  set(TESSERA_WITH_SDL_HOST TRUE)
+  add_library(tessera_package_sdl STATIC $<TARGET_OBJECTS:platform_sdl>)
+  set_target_properties(tessera_package_sdl PROPERTIES
+    OUTPUT_NAME tessera_sdl_host EXPORT_NAME sdl_host LINKER_LANGUAGE CXX)
+  target_link_libraries(tessera_package_sdl PUBLIC tessera_package_platform PkgConfig::SDL2)
+  list(APPEND TESSERA_PACKAGE_TARGETS tessera_package_sdl)
+endif()
+
+install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tessera
+  INCLUDES DESTINATION ${TESSERA_INCLUDE_DIR})
+
+# The public headers: the library's modules and the machine's top-level headers, without the
+# library's internals and the machine's state (which holds its devices, platform/devices/, the
+# machine's own). Of the hosts, only what a program needs to start one.
+file(GLOB TESSERA_LIB_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
+list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h
+     ${PROJECT_SOURCE_DIR}/lib/forbidden_calls.h)
+file(GLOB TESSERA_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
+list(REMOVE_ITEM TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/machine_state.h)
+install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)
+install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
+        COMPONENT tessera)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
+        DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
+if(TESSERA_WITH_SDL_HOST)
+  # The window host's header declares its class, with the sound ring it holds.
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
+                ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
+endif()
+
+# find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when
+# the window host was built, Tessera::sdl_host.
+install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION ${TESSERA_CMAKE_DIR}
+        COMPONENT tessera)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TesseraConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake INSTALL_DESTINATION ${TESSERA_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/TesseraConfigVersion.cmake
+  VERSION ${TESSERA_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/TesseraConfigVersion.cmake
+        DESTINATION ${TESSERA_CMAKE_DIR} COMPONENT tessera)
+
+# pkg-config: tessera (the library on the machine) and one file for each host, which a program
+# needs to run at all. The archives are static, so their dependencies are public ones. The headers
+# need C++20, which the Cflags leave to the program (-std=c++20 or later). The files
+# find the prefix from where they lie, so the installed tree can move.
+file(RELATIVE_PATH TESSERA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TESSERA_PC_TO_PREFIX "${TESSERA_PC_TO_PREFIX}")
+set(TESSERA_PC_FILES tessera tessera-virtual)
+if(TESSERA_WITH_SDL_HOST)
+  list(APPEND TESSERA_PC_FILES tessera-sdl)
+endif()
+foreach(pc ${TESSERA_PC_FILES})
+  set(TESSERA_PC_NAME ${pc})
+  if(pc STREQUAL "tessera")
+    set(TESSERA_PC_DESCRIPTION "VGA game library on an emulated PC (C++20)")
+    set(TESSERA_PC_REQUIRES "")
+    set(TESSERA_PC_LIBS "-ltessera -ltessera_platform")
+  elseif(pc STREQUAL "tessera-virtual")
+    set(TESSERA_PC_DESCRIPTION "The virtual host and headless runner of the Tessera library")
+    set(TESSERA_PC_REQUIRES "tessera = ${TESSERA_VERSION}, libpng")
+    set(TESSERA_PC_LIBS "-ltessera_virtual_host")
+  else()
+    set(TESSERA_PC_DESCRIPTION "The window host of the Tessera library")
+    set(TESSERA_PC_REQUIRES "tessera = ${TESSERA_VERSION}, sdl2")
+    set(TESSERA_PC_LIBS "-ltessera_sdl_host")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/tessera.pc.in ${PROJECT_BINARY_DIR}/package/${pc}.pc
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${pc}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT tessera)
+endforeach()

@@ -1,0 +1,18 @@
+// A blue screen with a yellow box until a key, then exit status 7.
+#include "lib/common.h"
+#include "lib/graph.h"
+#include "lib/palette.h"
+#include "platform/host/virtual/runner.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  return pc::run_headless(argc, argv, [] {
+    tessera::set_mode(0x13);
+    tessera::dp_palette();
+    tessera::clear_screen(1);
+    tessera::bar(100, 60, 219, 139, 14);
+    tessera::get_key();
+    tessera::set_mode(3);
+    pc::exit_process(7);
+  });
+}
