@@ -9,8 +9,9 @@
 
 namespace pc {
 
-// The PC key at USB HID keyboard usage `usage` (the grey keys extended, the keypad's keys plain,
-// as a num-lock-off keypad sends them); false for a key the PC keyboard does not have.
+// The PC key at USB HID keyboard usage `usage` (the grey keys extended, the keypad's keys plain:
+// the BIOS's Num Lock decides whether they give digits); false for a key the PC keyboard does
+// not have.
 bool key_for_usb_usage(std::uint16_t usage, Key& key);
 
 // The same for a browser's name of the position ("KeyA", "ArrowLeft", "Numpad7", "Enter").

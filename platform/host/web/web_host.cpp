@@ -29,12 +29,16 @@ constexpr double kEarlyMs = 1.0;
 // The page's side (page.js). None of them calls back into the program.
 // clang-format off
 EM_JS(void, page_open, (int sample_rate), { Module.page.open(sample_rate); });
-// 0 when no key is queued, else 1 for a press and 2 for a release of the position put in code.
+// 0 when no key is queued, else 1 for a press or 2 for a release of the position put in code,
+// with the page's Caps Lock and Num Lock when it knows them (a key, not a touch button).
+constexpr int kPress = 1, kLocksKnown = 4, kCapsOn = 8, kNumOn = 16;
 EM_JS(int, page_next_key, (char* code, int size), {
   const key = Module.page.nextKey();
   if (!key) return 0;
   stringToUTF8(key.code, code, size);
-  return key.down ? 1 : 2;
+  let event = key.down ? 1 : 2;
+  if (key.caps !== undefined) event |= 4 | (key.caps ? 8 : 0) | (key.num ? 16 : 0);
+  return event;
 });
 EM_JS(void, page_draw, (const std::uint8_t* rgba, int key_wait),
       { Module.page.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), key_wait != 0); });
@@ -111,8 +115,21 @@ bool WebHost::pull_keys(Machine& machine) {
   while (const int event = page_next_key(code, sizeof code)) {
     Key key;
     if (!key_for_dom_code(code, key)) continue;
+    const bool down = (event & kPress) != 0;
+    if (key == Key{0x3A} || key == Key{0x45}) {
+      bool& lock = key == Key{0x3A} ? caps_ : num_;
+      if (down) lock = !lock;
+    } else if (down && (event & kLocksKnown) != 0) {
+      // The page's locks may have changed while another window had the keyboard, and its Num
+      // Lock need not be the BIOS's at start: the machine's follow them.
+      const bool caps = (event & kCapsOn) != 0, num = (event & kNumOn) != 0;
+      if (caps != caps_) machine.type(Key{0x3A});
+      if (num != num_) machine.type(Key{0x45});
+      caps_ = caps;
+      num_ = num;
+    }
     // The browser's own key repeat arrives as further presses: the keyboard's typematic bytes.
-    if (event == 1) {
+    if (down) {
       machine.key_down(key);
       key_since_wait_ = true;
     } else {

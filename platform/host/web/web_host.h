@@ -42,6 +42,8 @@ class WebHost : public Host {
   RealtimeClock clock_;
   double next_frame_ms_ = 0;  // on the page's clock
   bool key_since_wait_ = true;
+  bool caps_ = false;  // the machine's Caps Lock, as toggled from here
+  bool num_ = true;    // its Num Lock: on at power-on
   // What the last picture drawn came from, and the picture.
   bool drawn_ = false;
   std::uint8_t source_mode_ = 0;

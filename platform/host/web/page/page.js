@@ -46,9 +46,10 @@ var Module = (() => {
   const queue = [];
   const held = new Set();
   let ended = false;
-  const push = (code, down) => {
+  // locks: the keyboard's Caps Lock and Num Lock, when the event knows them.
+  const push = (code, down, locks) => {
     if (ended || queue.length >= 256) return;
-    queue.push({ code, down });
+    queue.push({ code, down, ...locks });
   };
   // The browser keeps its own reload, full screen and developer keys, and its shortcuts.
   const browserKeys = new Set(['F5', 'F11', 'F12']);
@@ -56,11 +57,12 @@ var Module = (() => {
     if (e.ctrlKey || e.metaKey || browserKeys.has(e.code) || !e.code) return;
     e.preventDefault();
     resumeAudio();
+    const locks = { caps: e.getModifierState('CapsLock'), num: e.getModifierState('NumLock') };
     if (e.type === 'keydown') {
       held.add(e.code);
-      push(e.code, true);
+      push(e.code, true, locks);
     } else if (held.delete(e.code)) {
-      push(e.code, false);
+      push(e.code, false, locks);
     }
   };
   window.addEventListener('keydown', onKey);
