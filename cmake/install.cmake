@@ -65,10 +65,13 @@ install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/pla
 install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
         DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
-  # The window host's header declares its class, with the sound ring it holds.
+  # The window host's header declares its class, with the sound ring it holds
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
                 ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
+  # and the clock following it shares with the browser host.
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host COMPONENT tessera)
 endif()
 
 # find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when
