@@ -47,4 +47,10 @@ inline void figure(const char* name, double value, double target) {
   std::printf("figure %s %.3f %.3f %s\n", name, value, target, value >= target ? "pass" : "short");
 }
 
+// A throughput in units a second, for the reader: on a shared machine it varies from run to run,
+// so the figure that carries the target is its ratio to a baseline of the same run, printed next.
+inline void absolute(const char* name, double value) {
+  std::printf("absolute %s %.3f\n", name, value);
+}
+
 }  // namespace bench

@@ -27,6 +27,7 @@ void BM_fli_brun_pass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_fli_brun_pass)->Repetitions(bench::kRepetitions);
+BENCHMARK(bench::memcpy_page)->Repetitions(bench::kRepetitions);
 
 // A painted scene: runs of 4 to 40 pixels, with a literal stretch now and then.
 fli_file::Bytes scene() {
@@ -68,9 +69,10 @@ int main(int argc, char** argv) {
   tessera::_page_number = 1;
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  // Times are in nanoseconds.
-  bench::figure("fli.brun_frames_per_second", kFrames * 1e9 / collector.seconds["BM_fli_brun_pass"],
-                20000);
+  // Times are in nanoseconds; a frame against memcpy of its 64000 bytes.
+  const double frame_ns = collector.seconds["BM_fli_brun_pass"] / kFrames;
+  bench::absolute("fli.brun_frames_per_second", 1e9 / frame_ns);
+  bench::figure("fli.brun_frame", collector.seconds["bench::memcpy_page"] / frame_ns, 0.2);
   tessera::_page_number = 0;
   tessera::close_page();
   std::remove(anim_path.c_str());

@@ -1,6 +1,7 @@
 // The FM chip's cost: samples rendered per second of one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,30 @@ void BM_fm_six_and_drums(benchmark::State& state) {
 }
 BENCHMARK(BM_fm_six_and_drums)->Repetitions(bench::kRepetitions);
 
+// The baseline: nine plain table oscillators summed into 16-bit samples, the least that nine
+// voices cost a sample.
+void BM_fm_table_oscillators(benchmark::State& state) {
+  std::int16_t table[1024];
+  for (int i = 0; i < 1024; ++i) table[i] = static_cast<std::int16_t>((i * 37) % 8191 - 4095);
+  std::uint32_t phase[9] = {}, inc[9];
+  for (int ch = 0; ch < 9; ++ch) inc[ch] = (400u + 60u * ch) << 14;
+  std::vector<std::int16_t> out(kBlock);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      std::int32_t sum = 0;
+      for (int ch = 0; ch < 9; ++ch) {
+        phase[ch] += inc[ch];
+        sum += table[phase[ch] >> 22];
+      }
+      out[i] = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_fm_table_oscillators)->Repetitions(bench::kRepetitions);
+
 void BM_fm_silent(benchmark::State& state) {
   pc::FmSynth fm;
   run(state, fm);
@@ -92,9 +117,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  // Times are in nanoseconds an iteration.
-  bench::figure("fm.samples_per_second", kBlock * 1e9 / collector.seconds["BM_fm_nine_sustained"],
-                8000000);
+  // Times are in nanoseconds an iteration; nine voices against nine table oscillators.
+  const double nine = collector.seconds["BM_fm_nine_sustained"];
+  bench::absolute("fm.samples_per_second", kBlock * 1e9 / nine);
+  bench::figure("fm.samples_vs_oscillators", collector.seconds["BM_fm_table_oscillators"] / nine,
+                0.07);
   benchmark::Shutdown();
   return 0;
 }

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   const double base = collector.seconds["BM_memcpy_page"];
   std::printf("painted scene: %zu coded bytes\n", coded_scene().size());
-  bench::figure("graph.decode_picture", base / collector.seconds["BM_decode_picture"], 0.2);
-  bench::figure("graph.incode_picture", base / collector.seconds["BM_incode_picture"], 0.1);
+  bench::figure("graph.decode_picture", base / collector.seconds["BM_decode_picture"], 0.3);
+  bench::figure("graph.incode_picture", base / collector.seconds["BM_incode_picture"], 0.15);
   benchmark::Shutdown();
   return 0;
 }

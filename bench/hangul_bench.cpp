@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "bench/figures.h"
 #include "lib/hangul.h"
@@ -43,6 +45,20 @@ void BM_make_str_line(benchmark::State& state) {
 }
 BENCHMARK(BM_make_str_line)->Repetitions(bench::kRepetitions);
 
+// The baseline: the same 16 x 16 cells of the line copied into a page with memcpy, row by row.
+void BM_memcpy_line_cells(benchmark::State& state) {
+  constexpr std::size_t kWidth = static_cast<std::size_t>(kSyllablesPerLine) * 16;
+  std::vector<std::uint8_t> cells(kWidth * 16, 15), page(tessera::kPageBytes);
+  for (auto _ : state) {
+    for (std::size_t row = 0; row < 16; ++row) {
+      std::memcpy(page.data() + (90 + row) * 320 + 40, cells.data() + row * kWidth, kWidth);
+    }
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_memcpy_line_cells)->Repetitions(bench::kRepetitions);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +67,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   // Real time per line is in nanoseconds.
   const double line_ns = collector.seconds["BM_make_str_line"];
-  bench::figure("hangul.make_str_syllables_per_second", kSyllablesPerLine * 1e9 / line_ns, 3000000);
+  bench::absolute("hangul.make_str_syllables_per_second", kSyllablesPerLine * 1e9 / line_ns);
+  bench::figure("hangul.make_str", collector.seconds["BM_memcpy_line_cells"] / line_ns, 0.02);
   benchmark::Shutdown();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "lib/midi.h"
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -66,6 +67,24 @@ void BM_midi_dense_song(benchmark::State& state) {
 }
 BENCHMARK(BM_midi_dense_song)->Repetitions(bench::kRepetitions)->Unit(benchmark::kMillisecond);
 
+// The baseline: the machine's own cost of one FM register write as the chip wants it, the
+// register number, 6 status reads, the value, 35 status reads, over the registers a note uses.
+constexpr int kWrites = 1000;
+void BM_fm_register_write(benchmark::State& state) {
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  for (auto _ : state) {
+    for (int i = 0; i < kWrites; ++i) {
+      pc::outportb(0x388, static_cast<std::uint8_t>(0xA0 + i % 9));
+      pc::inportb_repeat(0x388, 6);
+      pc::outportb(0x389, static_cast<std::uint8_t>(i));
+      benchmark::DoNotOptimize(pc::inportb_repeat(0x388, 35));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kWrites);
+}
+BENCHMARK(BM_fm_register_write)->Repetitions(bench::kRepetitions)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,9 +93,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::size_t events = 0;
   dense_song(events);
-  // Times are in milliseconds an iteration.
-  bench::figure("midi.events_per_second", events * 1e3 / collector.seconds["BM_midi_dense_song"],
-                5000000);
+  // Times are in milliseconds an iteration; an event against one register write.
+  const double event = collector.seconds["BM_midi_dense_song"] / events;
+  const double write = collector.seconds["BM_fm_register_write"] / kWrites;
+  bench::absolute("midi.events_per_second", 1e3 / event);
+  bench::figure("midi.event_vs_register_write", write / event, 0.1);
   benchmark::Shutdown();
   return 0;
 }

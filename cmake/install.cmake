@@ -43,7 +43,8 @@ if(TARGET platform_sdl)
   add_library(tessera_package_sdl STATIC $<TARGET_OBJECTS:platform_sdl>)
   set_target_properties(tessera_package_sdl PROPERTIES
     OUTPUT_NAME tessera_sdl_host EXPORT_NAME sdl_host LINKER_LANGUAGE CXX)
-  target_link_libraries(tessera_package_sdl PUBLIC tessera_package_platform PkgConfig::SDL2)
+  # It reads runner scripts (--replay) and writes PNGs (screenshots) with the virtual host's code.
+  target_link_libraries(tessera_package_sdl PUBLIC tessera_package_virtual PkgConfig::SDL2)
   list(APPEND TESSERA_PACKAGE_TARGETS tessera_package_sdl)
 endif()
 
@@ -65,9 +66,10 @@ install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/pla
 install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
         DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
-  # The window host's header declares its class, with the sound ring it holds
+  # The window host's header declares its class, with the sound ring and window state it holds,
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
                 ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
+                ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
   # and the clock following it shares with the browser host.
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h
@@ -109,7 +111,7 @@ foreach(pc ${TESSERA_PC_FILES})
     set(TESSERA_PC_LIBS "-ltessera_virtual_host")
   else()
     set(TESSERA_PC_DESCRIPTION "The window host of the Tessera library")
-    set(TESSERA_PC_REQUIRES "tessera = ${TESSERA_VERSION}, sdl2")
+    set(TESSERA_PC_REQUIRES "tessera-virtual = ${TESSERA_VERSION}, sdl2")
     set(TESSERA_PC_LIBS "-ltessera_sdl_host")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/tessera.pc.in ${PROJECT_BINARY_DIR}/package/${pc}.pc

@@ -56,7 +56,7 @@ void hello() {
 
 int main(int argc, char** argv) {
 #ifdef EXAMPLE_WINDOW
-  if (argc == 1) return pc::run_sdl(hello);
+  if (argc == 1) return pc::run_sdl(argc, argv, hello);
 #endif
   return pc::run_headless(argc, argv, hello);
 }

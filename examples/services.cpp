@@ -62,7 +62,7 @@ void services() {
 
 int main(int argc, char** argv) {
 #ifdef EXAMPLE_WINDOW
-  if (argc == 1) return pc::run_sdl(services);
+  if (argc == 1) return pc::run_sdl(argc, argv, services);
 #endif
   return pc::run_headless(argc, argv, services);
 }

@@ -1,7 +1,19 @@
 // The game in a window, with the keyboard and sound.
+#include <string>
+#include <vector>
+
 #include "game/frame.h"
+#include "platform/host/installed_data.h"
 #include "platform/host/sdl/sdl_host.h"
 
-int main() {
-  return pc::run_sdl(game::main);
+// Where `cmake --install` puts the data, from the programs' directory.
+#ifndef RC_DATA_FROM_PROGRAM
+#define RC_DATA_FROM_PROGRAM "../share/riddle-castle"
+#endif
+
+int main(int argc, char** argv) {
+  std::string data;
+  const std::vector<const char*> args =
+      pc::with_installed_data(argc, argv, "pass.dat", RC_DATA_FROM_PROGRAM, data);
+  return pc::run_sdl(static_cast<int>(args.size()), args.data(), game::main);
 }

@@ -101,22 +101,28 @@ int first_nonzero_byte(std::uint64_t w) {
 std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(kMaxRun, kPagePixels - p);
   const std::uint64_t same = pixels[p] * 0x0101010101010101ull;
-  // Counted from pixel p itself, so that a run of 128 takes whole words.
+  // Counted from pixel p itself, so that a run of 128 takes whole words. Most runs end within
+  // their first two words.
   std::size_t n = 0;
-  // Long runs of the sky and the ground: 64 pixels a test against the first 16, once these are
-  // seen to be equal (comparing them with their successors needs no broadcast of the value).
-  if (limit >= 64) {
-    const Lanes first = load16(pixels + p);
-    if (zero(first ^ load16(pixels + p + 1))) {
-      while (n + 64 <= limit) {
-        const std::uint8_t* q = pixels + p + n;
-        if (!zero((load16(q) ^ first) | (load16(q + 16) ^ first) | (load16(q + 32) ^ first) |
-                  (load16(q + 48) ^ first))) {
-          break;
-        }
-        n += 64;
+  if (limit >= 16) {
+    const int k = first_nonzero_byte(load8(pixels + p) ^ same);
+    if (k < 8) return static_cast<std::size_t>(k);
+    const int k2 = first_nonzero_byte(load8(pixels + p + 8) ^ same);
+    if (k2 < 8) return static_cast<std::size_t>(8 + k2);
+  }
+  // Long runs of the sky and the ground: 64 pixels a test, from p again so that a run of 128
+  // takes two.
+  if (n + 64 <= limit) {
+    const Lanes value = Lanes{} + pixels[p];
+    while (n + 64 <= limit) {
+      const std::uint8_t* q = pixels + p + n;
+      if (!zero((load16(q) ^ value) | (load16(q + 16) ^ value) | (load16(q + 32) ^ value) |
+                (load16(q + 48) ^ value))) {
+        break;
       }
+      n += 64;
     }
+    n = n > 16 ? n : 16;  // the first two words are equal
   }
   while (n + 8 <= limit) {
     const int k = first_nonzero_byte(load8(pixels + p + n) ^ same);
@@ -132,6 +138,14 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
 std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(p + kMaxRun, kPagePixels);
   std::size_t q = p + 1;
+  // The dithered stretches: 16 pixels a test while none equals its successor.
+  while (q + 16 <= limit && q + 17 <= kPagePixels) {
+    const std::uint64_t a = load8(pixels + q) ^ load8(pixels + q + 1);
+    const std::uint64_t b = load8(pixels + q + 8) ^ load8(pixels + q + 9);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    if ((((a - kOnes) & ~a) | ((b - kOnes) & ~b)) & kHighs) break;
+    q += 16;
+  }
   while (q < limit && q + 9 <= kPagePixels) {
     const int k = first_zero_byte(load8(pixels + q) ^ load8(pixels + q + 1));
     q += k;
@@ -145,18 +159,34 @@ std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
 
 std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
   constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
+  // Groups are written with three words whatever their length (no branch on it): up to 47
+  // pixels past their end, which the groups after them write again, and a stretch reads up to
+  // 47 bytes past its own, which the stream holds. While the data holds 95 bytes past a whole
+  // group, those describe at least 47 pixels, or reach the page's end. While 3202 pixels are
+  // left, at least 25 groups (50 bytes) follow a group in a stream that describes the page,
+  // however long the data is said to be.
+  constexpr std::size_t kWords = 3;
+  constexpr std::size_t kReach = kWords * kLanes;
+  constexpr std::size_t kDataAfter = 2 * kReach - 1;
+  constexpr std::size_t kPixelsAfter = kLongestGroup + 24 * kMaxRun + 2;
   std::size_t in = 0, out = 0;
-  // While a whole group of any kind fits in both the data and the page, nothing is cut.
-  while (length - in >= kLongestGroup && kPagePixels - out >= kLongestGroup) {
+  while (length - in >= kLongestGroup + kDataAfter && kPagePixels - out >= kPixelsAfter) {
     const std::uint8_t control = data[in];
+    std::uint8_t* dst = pixels + out;
     if (control > 0x80) {
-      fill(pixels + out, data[in + 1], 257u - control);
-      out += 257u - control;
+      const std::size_t n = 257u - control;
+      const Lanes v = Lanes{} + data[in + 1];
+      for (std::size_t i = 0; i < kReach; i += kLanes) std::memcpy(dst + i, &v, kLanes);
+      for (std::size_t i = kReach; i < n; i += kLanes) std::memcpy(dst + i, &v, kLanes);
+      out += n;
       in += 2;
     } else {
-      copy(pixels + out, data + in + 1, control + 1u);
-      out += control + 1u;
-      in += control + 2u;
+      const std::size_t n = control + 1u;
+      const std::uint8_t* src = data + in + 1;
+      for (std::size_t i = 0; i < kReach; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
+      for (std::size_t i = kReach; i < n; i += kLanes) std::memcpy(dst + i, src + i, kLanes);
+      out += n;
+      in += n + 1;
     }
   }
   while (out < kPagePixels && in < length) {

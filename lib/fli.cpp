@@ -90,18 +90,104 @@ std::uint8_t* page() {
   return page_pointer(_page_number);
 }
 
-// A run of value, or a copy of bytes, written at pos and cut at the page's end.
-void fill_at(std::uint8_t* pixels, std::size_t pos, std::uint8_t value, std::size_t n) {
-  if (pos < kPage) std::memset(pixels + pos, value, smaller(n, kPage - pos));
+// Runs and literal stretches are short (at most 128 bytes): a call of memset or memcpy costs
+// more than their bytes. Overlapping stores of whole words cover exactly the n bytes, never one
+// past them, and read only the n bytes of the source.
+using Word16 = std::uint8_t __attribute__((vector_size(16)));
+
+inline void fill_short(std::uint8_t* to, std::uint8_t value, std::size_t n) {
+  if (n >= 16) {
+    const Word16 word = Word16{} + value;
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, &word, 16);
+    std::memcpy(to + n - 16, &word, 16);
+  } else if (n >= 4) {
+    const std::uint64_t word = 0x0101010101010101ull * value;
+    if (n >= 8) {
+      std::memcpy(to, &word, 8);
+      std::memcpy(to + n - 8, &word, 8);
+    } else {
+      std::memcpy(to, &word, 4);
+      std::memcpy(to + n - 4, &word, 4);
+    }
+  } else if (n > 0) {
+    to[0] = value;
+    to[n / 2] = value;
+    to[n - 1] = value;
+  }
 }
 
-void copy_at(std::uint8_t* pixels, std::size_t pos, const std::uint8_t* from, std::size_t n) {
-  if (pos < kPage && n > 0) std::memcpy(pixels + pos, from, smaller(n, kPage - pos));
+inline void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    const std::uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
+// A run of value, or a copy of bytes, written at pos and cut at the page's end.
+inline void fill_at(std::uint8_t* pixels, std::size_t pos, std::uint8_t value, std::size_t n) {
+  if (pos < kPage) fill_short(pixels + pos, value, smaller(n, kPage - pos));
+}
+
+inline void copy_at(std::uint8_t* pixels, std::size_t pos, const std::uint8_t* from,
+                    std::size_t n) {
+  if (pos < kPage) copy_short(pixels + pos, from, smaller(n, kPage - pos));
 }
 
 std::int8_t signed_byte(std::uint8_t b) {
   return static_cast<std::int8_t>(b);
 }
+
+// Byte-run packets go through a small window, written with whole words that may run up to
+// kReach bytes past their packet into the window's slack; the window goes to the page with one
+// copy, cut at the page's end. So the page gets exactly the packets' bytes, and a short packet
+// takes no branch on its length.
+constexpr std::size_t kWord = 16;
+constexpr std::size_t kWords = 3;  // written whatever the length, so that short packets branch not
+constexpr std::size_t kReach = kWord * kWords;
+constexpr std::size_t kLongestPacket = 128;  // a stretch of 128 (size byte -128)
+constexpr std::size_t kWindow = 2048;
+
+struct RunWindow {
+  std::size_t base = 0;  // the page position of bytes[0]
+  std::size_t used = 0;
+  alignas(kWord) std::uint8_t bytes[kWindow + kLongestPacket + kReach];
+
+  void flush(std::uint8_t* pixels) {
+    if (base < kPage && used > 0) std::memcpy(pixels + base, bytes, smaller(used, kPage - base));
+    base += used;
+    used = 0;
+  }
+  // n bytes of value at bytes[at], and words up to kReach past them.
+  void fill(std::size_t at, std::uint8_t value, std::size_t n) {
+    const Word16 word = Word16{} + value;
+    std::uint8_t* to = bytes + at;
+    for (std::size_t i = 0; i < kReach; i += kWord) std::memcpy(to + i, &word, kWord);
+    for (std::size_t i = kReach; i < n; i += kWord) std::memcpy(to + i, &word, kWord);
+  }
+  // Reads up to kReach bytes past the n of from.
+  void copy(std::size_t at, const std::uint8_t* from, std::size_t n) {
+    std::uint8_t* to = bytes + at;
+    for (std::size_t i = 0; i < kReach; i += kWord) std::memcpy(to + i, from + i, kWord);
+    for (std::size_t i = kReach; i < n; i += kWord) std::memcpy(to + i, from + i, kWord);
+  }
+};
 
 void wait_frame_delay(std::uint32_t milliseconds) {
   while (milliseconds > 0) {
@@ -170,8 +256,51 @@ void process_fli_brun(std::uint16_t length) {
   const ChunkData chunk(length);
   std::uint8_t* pixels = page();
   std::size_t pos = 0, at = 0;
-  while (pos < kPage && chunk.has(at, 1)) {
-    const unsigned packets = chunk.byte(at++);
+  unsigned left = 0;  // packets of the current line not yet read
+  {
+    // Through the window while a whole packet, and the words read past it, lie in the chunk
+    // and the packet ends before the page does; lines of count 0 and the rest packet by packet.
+    constexpr std::size_t kPacketReach = 2 + kLongestPacket + kReach;
+    const std::size_t window_end =
+        chunk.size() >= kPacketReach ? chunk.size() - kPacketReach + 1 : 0;
+    const std::uint8_t* data = chunk.at(0);
+    RunWindow window;
+    std::size_t used = 0;
+    while (at < window_end && window.base + used + kLongestPacket < kPage) {
+      if (left == 0) {
+        if (data[at] == 0) break;
+        left = data[at++];
+      }
+      const int s = signed_byte(data[at]);
+      if (s == 0) {
+        window.used = used;
+        window.flush(pixels);
+        return;
+      }
+      --left;
+      if (s > 0) {
+        window.fill(used, data[at + 1], static_cast<std::size_t>(s));
+        at += 2;
+        used += static_cast<std::size_t>(s);
+      } else {
+        const std::size_t n = static_cast<std::size_t>(-s);
+        window.copy(used, data + at + 1, n);
+        at += 1 + n;
+        used += n;
+      }
+      if (used >= kWindow) {
+        window.used = used;
+        window.flush(pixels);
+        used = 0;
+      }
+    }
+    window.used = used;
+    window.flush(pixels);
+    pos = window.base;
+  }
+  while (pos < kPage && (left > 0 || chunk.has(at, 1))) {
+    const unsigned packets = left > 0 ? left : chunk.byte(at++);
+    left = 0;
     const std::size_t row_end = (pos / kRow + 1) * kRow;
     for (unsigned p = 0; packets == 0 ? pos < row_end : p < packets; ++p) {
       if (!chunk.has(at, 1)) return;
@@ -196,7 +325,7 @@ void process_fli_brun(std::uint16_t length) {
 
 void process_fli_copy() {
   const ChunkData chunk(kPage);
-  copy_at(page(), 0, chunk.at(0), chunk.size());
+  if (chunk.size() > 0) std::memcpy(page(), chunk.at(0), smaller(chunk.size(), kPage));
 }
 
 std::uint8_t one_frame() {

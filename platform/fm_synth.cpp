@@ -12,20 +12,23 @@
 namespace pc {
 namespace {
 
-constexpr unsigned kEnvMax = 511;          // 9-bit attenuation, about 96 dB
-constexpr unsigned kMuted = kEnvMax << 3;  // a log attenuation that always gives 0
-constexpr unsigned kNoWave = 0xF00;        // a log magnitude that always gives 0
-constexpr unsigned kNegative = 0x2000;     // wave entries of the lower half index the negated half
-constexpr unsigned kPowHalf = 0x2000;      // past 13 * 256 every amplitude is 0
-constexpr unsigned kChunk = 64;            // tremolo steps every 64 samples, vibrato every 1024
+constexpr unsigned kEnvMax = 511;       // 9-bit attenuation, about 96 dB
+constexpr unsigned kNoWave = 0xF00;     // a log magnitude that always gives 0
+constexpr unsigned kNegative = 0x2000;  // wave entries of the lower half index the negated half
+constexpr unsigned kPowHalf = 0x2000;   // past 13 * 256 every amplitude is 0
+// An attenuation past both halves of pow, into zeros: level 63 is true silence, where an
+// envelope at its end still gives -1 in the lower half.
+constexpr unsigned kMuted = 2 * kPowHalf;
+constexpr unsigned kPowSize = kMuted + kPowHalf + kNoWave + 1;
+constexpr unsigned kChunk = 64;  // tremolo steps every 64 samples, vibrato every 1024
 
 enum : std::uint8_t { kAttack, kDecay, kSustain, kRelease };
 
 // A wave entry plus an operator's log attenuation indexes pow directly: no sign test, no clamp
-// (log magnitudes stay below 0xF00 and attenuations below 0x1000).
+// (log magnitudes stay below 0xF00 and attenuations below 0x1000, or are kMuted).
 struct Tables {
   std::uint16_t wave[4][1024];
-  std::int16_t pow[2 * kPowHalf];
+  std::int16_t pow[kPowSize] = {};
 
   Tables() {
     std::uint16_t logsin[256];
@@ -50,7 +53,9 @@ struct Tables {
       unsigned shift = a >> 8;
       std::int16_t v = static_cast<std::int16_t>(shift > 15 ? 0 : ((mant + 1024) << 1) >> shift);
       pow[a] = v;
-      pow[kPowHalf + a] = static_cast<std::int16_t>(-v);
+      // The chip negates by inverting the bits: the lower half reaches one step further from
+      // zero, and a silent operator gives -1 there.
+      pow[kPowHalf + a] = static_cast<std::int16_t>(~v);
     }
   }
 };
@@ -119,6 +124,8 @@ constexpr int modulator_of(int ch) {
 constexpr int kBassMod = 12, kHiHat = 13, kTom = 14, kBassCar = 15, kSnare = 16, kCymbal = 17;
 constexpr std::uint8_t kDrumBit[18] = {0, 0, 0, 0,    0,    0,    0,    0,    0,
                                        0, 0, 0, 0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+constexpr std::uint32_t kAllOps = (1u << 18) - 1;
+constexpr std::uint32_t kLateDrums = 1u << kBassMod | 1u << kBassCar | 1u << kCymbal;
 
 inline std::int32_t op_out(const std::int16_t* pow, const std::uint16_t* wave, std::uint32_t index,
                            std::uint32_t att8) {
@@ -141,6 +148,7 @@ struct FmSynth::State {
   bool csm = false;  // kept; keying by timer 1 in this mode belongs to the machine's timers
   bool deep_am = false, deep_vib = false, rhythm = false;
   std::uint8_t drums = 0;
+  std::uint32_t pending_keys = 0;  // operators whose key changes after the next sample
   std::uint8_t am_value = 0;
   std::int8_t vib_pos = 0;
 
@@ -160,7 +168,21 @@ struct FmSynth::State {
     update_att(o);
   }
 
+  // Leaving the attack at 0 dB, and the decay at the sustain level, takes a step of its own:
+  // the envelope holds its level for that sample whatever the rate.
+  static bool changes_state(const Op& o) {
+    return (o.state == kAttack && o.env == 0) || (o.state == kDecay && o.env >= o.sl_env);
+  }
+
   void update_eg(Op& o) {
+    if (changes_state(o)) {
+      o.rate = 63;
+      o.row = 16;
+      o.eg_shift = 0;
+      o.eg_mask = 0;
+      o.eg_on = true;
+      return;
+    }
     unsigned r = 0;
     switch (o.state) {
       case kAttack:
@@ -193,12 +215,13 @@ struct FmSynth::State {
     o.eg_on = o.rate != 0 && (o.state == kAttack || o.env < kEnvMax);
   }
 
-  void enter_decay(Op& o) {
-    o.state = o.env >= o.sl_env ? kSustain : kDecay;
-    update_eg(o);
-  }
-
+  // The envelope's step after sample cnt: it shows from the next sample on.
   void eg_step(Op& o, std::uint32_t cnt) {
+    if (changes_state(o)) {
+      o.state = o.state == kAttack ? kDecay : kSustain;
+      update_eg(o);
+      return;
+    }
     unsigned inc = kEgRows[o.row][(cnt >> o.eg_shift) & 7];
     if (o.state == kAttack) {
       int e = o.env;
@@ -208,12 +231,11 @@ struct FmSynth::State {
         e += ((-e - 1) * static_cast<int>(inc)) >> 3;
       }
       o.env = static_cast<std::uint16_t>(std::max(e, 0));
-      if (o.env == 0) enter_decay(o);
+      if (o.env == 0) update_eg(o);
     } else if (inc) {
       unsigned e = std::min<unsigned>(kEnvMax, o.env + inc);
       o.env = static_cast<std::uint16_t>(e);
       if (o.state == kDecay && e >= o.sl_env) {
-        o.state = kSustain;
         update_eg(o);
       } else if (e >= kEnvMax) {
         o.eg_on = false;
@@ -222,14 +244,20 @@ struct FmSynth::State {
     update_att(o);
   }
 
-  // An operator nobody can hear in these n samples: its envelope and phase still run.
+  // An operator nobody can hear in these n samples: its envelope and phase still run, and its
+  // feedback history is what a silent operator gives: -1 in the lower half of a sine, else 0.
   void skip(Op& o, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n && o.eg_on; ++i) {
       std::uint32_t cnt = counter + i;
       if ((cnt & o.eg_mask) == 0) eg_step(o, cnt);
     }
+    const std::uint16_t* wave = wave_of(o);
+    auto silent_out = [wave](std::uint32_t phase) {
+      return (wave[(phase >> 9) & 1023] & kNegative) ? -1 : 0;
+    };
     o.phase += o.inc * n;
-    o.out = o.prev = 0;
+    o.prev = n > 1 ? silent_out(o.phase - 2 * o.inc) : o.out;
+    o.out = silent_out(o.phase - o.inc);
   }
 
   void update_freq(int c) {
@@ -250,22 +278,22 @@ struct FmSynth::State {
     return (((fnum << block) >> 1) * kMult2[mult]) >> 1;
   }
 
-  void update_keys() {
+  // Keys of the operators in mask: a note starts from phase 0 and the attack, but the
+  // modulator's feedback history runs on.
+  void update_keys(std::uint32_t mask) {
     for (int i = 0; i < 18; ++i) {
+      if (!(mask >> i & 1)) continue;
       Op& o = op[i];
       bool key = ch[channel_of(i)].kon || (rhythm && (drums & kDrumBit[i]));
       if (key == o.key) continue;
       o.key = key;
       if (key) {
-        // A note starts from a clean phase and feedback history, however long the operator
-        // went unheard before.
         o.phase = 0;
-        o.out = o.prev = 0;
         o.state = kAttack;
         update_eg(o);
         if (o.rate >= 60) {
           o.env = 0;
-          enter_decay(o);
+          update_eg(o);
         }
       } else {
         o.state = kRelease;
@@ -300,7 +328,6 @@ struct FmSynth::State {
         o.sl = v >> 4;
         o.rr = v & 0x0F;
         o.sl_env = static_cast<std::uint16_t>(o.sl == 15 ? 31 << 4 : o.sl << 4);
-        if (o.state == kDecay && o.env >= o.sl_env) o.state = kSustain;
         update_eg(o);
         break;
       case 0xE0:
@@ -321,7 +348,9 @@ struct FmSynth::State {
       deep_vib = v & 0x40;
       rhythm = v & 0x20;
       drums = v & 0x1F;
-      update_keys();
+      // The bass drum and cymbal take their keys a sample later than the other drums.
+      pending_keys |= kLateDrums;
+      update_keys(kAllOps & ~kLateDrums);
     } else if ((reg >= 0xA0 && reg <= 0xA8) || (reg >= 0xB0 && reg <= 0xB8)) {
       int c = reg & 0x0F;
       Channel& k = ch[c];
@@ -333,7 +362,8 @@ struct FmSynth::State {
         k.kon = v & 0x20;
       }
       update_freq(c);
-      if (reg >= 0xB0) update_keys();
+      // A channel's key takes effect on the sample after the write's own.
+      if (reg >= 0xB0) pending_keys |= 1u << modulator_of(c) | 1u << (modulator_of(c) + 3);
     } else if (reg >= 0xC0 && reg <= 0xC8) {
       ch[reg & 0x0F].fb = (v >> 1) & 7;
       ch[reg & 0x0F].additive = v & 1;
@@ -416,10 +446,11 @@ void run_lanes(const std::int16_t* pow, Lane* lanes, std::int32_t* mix, std::uin
 constexpr void (*kRunLanes[4])(const std::int16_t*, Lane*, std::int32_t*, std::uint32_t) = {
     nullptr, run_lanes<1>, run_lanes<2>, run_lanes<3>};
 
-// Samples from cnt to the next one at which the operator's envelope may step.
+// Samples from cnt up to and including the next one after which the operator's envelope may
+// step.
 inline std::uint32_t until_eg(const Op& o, std::uint32_t cnt) {
   if (!o.eg_on) return UINT32_MAX;
-  return 1 + ((o.eg_mask + 1 - ((cnt + 1) & o.eg_mask)) & o.eg_mask);
+  return 1 + ((0u - cnt) & o.eg_mask);
 }
 
 }  // namespace
@@ -430,7 +461,10 @@ void FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
   for (int c = first; c < last; ++c) {
     Op& m = op[modulator_of(c)];
     Op& k = op[modulator_of(c) + 3];
-    if (ch[c].additive ? silent(m) && silent(k) : silent(k)) {
+    // A modulator heard only through its own feedback keeps running: its history is the
+    // next note's first modulation.
+    bool quiet = silent(k) && (silent(m) || (!ch[c].additive && ch[c].fb == 0));
+    if (quiet) {
       skip(m, n);
       skip(k, n);
     } else {
@@ -462,19 +496,19 @@ void FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
       a.add_mask = k.additive ? -1 : 0;
     }
     for (std::uint32_t i = 0; i < n;) {
-      std::uint32_t cnt = counter + i;
       std::uint32_t len = n - i;
-      for (int j = 0; j < 2 * lanes; ++j) {
-        Op& o = *ops[j];
-        if (o.eg_on && (cnt & o.eg_mask) == 0) eg_step(o, cnt);
-        len = std::min(len, until_eg(o, cnt));
-      }
+      for (int j = 0; j < 2 * lanes; ++j) len = std::min(len, until_eg(*ops[j], counter + i));
       for (int j = 0; j < lanes; ++j) {
         lane[j].matt = ops[2 * j]->att8;
         lane[j].katt = ops[2 * j + 1]->att8;
       }
       kRunLanes[lanes](pow, lane, mix + i, len);
       i += len;
+      std::uint32_t cnt = counter + i - 1;
+      for (int j = 0; j < 2 * lanes; ++j) {
+        Op& o = *ops[j];
+        if (o.eg_on && (cnt & o.eg_mask) == 0) eg_step(o, cnt);
+      }
     }
     for (int j = 0; j < lanes; ++j) {
       ops[2 * j]->phase = lane[j].mp;
@@ -502,10 +536,6 @@ void FmSynth::State::render_rhythm(std::int32_t* mix, std::uint32_t n) {
     return;
   }
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t cnt = counter + i;
-    for (Op* o : all) {
-      if (o->eg_on && (cnt & o->eg_mask) == 0) eg_step(*o, cnt);
-    }
     std::uint32_t nb = step_noise();
     std::int32_t sum = 0;
 
@@ -534,7 +564,11 @@ void FmSynth::State::render_rhythm(std::int32_t* mix, std::uint32_t n) {
     if (!silent(tom)) sum += op_out(pow, wave_of(tom), tom.phase >> 9, tom.att8);
 
     mix[i] += sum * 2;  // the drums come out at twice a voice's level
-    for (Op* o : all) o->phase += o->inc;
+    std::uint32_t cnt = counter + i;
+    for (Op* o : all) {
+      o->phase += o->inc;
+      if (o->eg_on && (cnt & o->eg_mask) == 0) eg_step(*o, cnt);
+    }
   }
 }
 
@@ -557,6 +591,7 @@ void FmSynth::generate(std::int16_t* out, std::size_t count) {
   while (count > 0) {
     std::uint32_t room = kChunk - (s.counter & (kChunk - 1));
     std::uint32_t n = count < room ? static_cast<std::uint32_t>(count) : room;
+    if (s.pending_keys) n = 1;  // the write's own sample still plays the old keys
     s.begin_chunk();
     std::memset(mix, 0, sizeof mix);
     s.render_melodic(0, s.rhythm ? 6 : 9, mix, n);
@@ -566,6 +601,10 @@ void FmSynth::generate(std::int16_t* out, std::size_t count) {
     }
     s.counter += n;
     if ((s.counter & (kChunk - 1)) == 0) s.tremolo_pos = (s.tremolo_pos + 1) % kTremoloSteps;
+    if (s.pending_keys) {
+      s.update_keys(s.pending_keys);
+      s.pending_keys = 0;
+    }
     out += n;
     count -= n;
   }

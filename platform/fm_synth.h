@@ -19,10 +19,13 @@ class FmSynth {
   FmSynth& operator=(const FmSynth&) = delete;
 
   void reset();  // the state after power-on: every register 0, every envelope silent
-  // Takes value into register reg; it applies from the next generated sample.
+  // Takes value into register reg; it applies from the next generated sample, except a key on or
+  // off (registers 0xB0 to 0xB8, and the bass drum and cymbal in 0xBD): as on the chip, that
+  // sample still plays the old keys and the new note starts on the one after it.
   void write(std::uint8_t reg, std::uint8_t value);
-  // Appends count mono 16-bit samples at kFmSampleRate. One operator at full level swings
-  // +-4084, a rhythm drum twice that; the sum of the channels clips to 16 bits.
+  // Appends count mono 16-bit samples at kFmSampleRate. One operator at full level swings from
+  // +4084 to -4085 (the lower half of the wave one step further from zero, as the chip's), a
+  // rhythm drum twice that; the sum of the channels clips to 16 bits.
   void generate(std::int16_t* out, std::size_t count);
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <cstring>
+#include <string>
 
 namespace pc {
 
@@ -20,10 +21,55 @@ struct Named {
   Key key;
 };
 
+// Every other key of the 101-key keyboard, so that a recorded session can name each key pressed.
 constexpr Named kNamed[] = {
-    {"Enter", keys::enter},         {"Esc", keys::esc}, {"Space", keys::space},
-    {"Backspace", keys::backspace}, {"Tab", keys::tab}, {"Left", keys::left},
-    {"Right", keys::right},         {"Up", keys::up},   {"Down", keys::down},
+    {"Enter", keys::enter},
+    {"Esc", keys::esc},
+    {"Space", keys::space},
+    {"Backspace", keys::backspace},
+    {"Tab", keys::tab},
+    {"Left", keys::left},
+    {"Right", keys::right},
+    {"Up", keys::up},
+    {"Down", keys::down},
+    {"F11", {0x57}},
+    {"F12", {0x58}},
+    {"LeftShift", keys::left_shift},
+    {"RightShift", keys::right_shift},
+    {"Ctrl", keys::ctrl},
+    {"RightCtrl", {0x1D, true}},
+    {"Alt", keys::alt},
+    {"RightAlt", {0x38, true}},
+    {"CapsLock", {0x3A}},
+    {"NumLock", {0x45}},
+    {"ScrollLock", {0x46}},
+    {"Home", {0x47, true}},
+    {"End", {0x4F, true}},
+    {"PageUp", {0x49, true}},
+    {"PageDown", {0x51, true}},
+    {"Insert", {0x52, true}},
+    {"Delete", {0x53, true}},
+    {"PrintScreen", {0x37, true}},
+    {"LeftWin", {0x5B, true}},
+    {"RightWin", {0x5C, true}},
+    {"Menu", {0x5D, true}},
+    {"KP0", {0x52}},
+    {"KP1", {0x4F}},
+    {"KP2", {0x50}},
+    {"KP3", {0x51}},
+    {"KP4", {0x4B}},
+    {"KP5", {0x4C}},
+    {"KP6", {0x4D}},
+    {"KP7", {0x47}},
+    {"KP8", {0x48}},
+    {"KP9", {0x49}},
+    {"KP.", {0x53}},
+    {"KP+", {0x4E}},
+    {"KP-", {0x4A}},
+    {"KP*", {0x37}},
+    {"KP/", {0x35, true}},
+    {"KPEnter", {0x1C, true}},
+    {"Key102", {0x56}},  // the key beside the left shift on keyboards outside the US
 };
 
 }  // namespace
@@ -64,6 +110,20 @@ bool key_for_name(std::string_view name, Key& key) {
   }
   if (name.size() == 1 && name[0] > 0x20 && name[0] < 0x7F) return key_for_char(name[0], key);
   return false;
+}
+
+std::string key_name(Key key) {
+  key.shift = false;
+  for (const Named& n : kNamed) {
+    if (n.key == key) return n.name;
+  }
+  if (!key.extended && key.scan >= keys::f1.scan && key.scan < keys::f1.scan + 10) {
+    return "F" + std::to_string(key.scan - keys::f1.scan + 1);
+  }
+  for (std::size_t i = 0; !key.extended && i < sizeof kRowScan; ++i) {
+    if (kRowScan[i] == key.scan) return std::string(1, kPlainRow[i]);
+  }
+  return "";
 }
 
 }  // namespace pc

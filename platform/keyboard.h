@@ -1,6 +1,7 @@
 #pragma once
 // Keys as the keyboard sends them: set-1 scan codes, the grey keys behind a 0xE0 prefix.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -24,8 +25,16 @@ inline constexpr Key f1{0x3B};  // F1 to F10 are 0x3B to 0x44
 // The key that types c on the US layout (shift set when it needs it); false for a character no
 // single key types.
 bool key_for_char(char c, Key& key);
-// "Enter", "Esc", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1" to "F10", or
-// one printable ASCII character. False for any other name.
+// "Enter", "Esc", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1" to "F12", or
+// one printable ASCII character (shift set when it needs it); or another key of the keyboard:
+// "LeftShift", "RightShift", "Ctrl", "RightCtrl", "Alt", "RightAlt", "CapsLock", "NumLock",
+// "ScrollLock", "Home", "End", "PageUp", "PageDown", "Insert", "Delete", "PrintScreen",
+// "LeftWin", "RightWin", "Menu", "KP0" to "KP9", "KP.", "KP+", "KP-", "KP*", "KP/", "KPEnter",
+// "Key102". False for any other name.
 bool key_for_name(std::string_view name, Key& key);
+
+// The name key_for_name reads as this key (a character key by its unshifted character); empty
+// for a key with no name.
+std::string key_name(Key key);
 
 }  // namespace pc

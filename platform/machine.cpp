@@ -225,6 +225,24 @@ std::uint16_t Machine::start_address() const {
 void Machine::render_rgb(std::uint8_t* out) const {
   state_->vga.render_rgb(out);
 }
+int Machine::screen_width() const {
+  return state_->vga.screen_width();
+}
+int Machine::screen_height() const {
+  return state_->vga.screen_height();
+}
+void Machine::render_screen(std::uint8_t* out) const {
+  state_->vga.render_screen(out);
+}
+bool Machine::text_mode() const {
+  return state_->vga.text_mode();
+}
+const std::uint8_t* Machine::text_characters() const {
+  return state_->vga.text();
+}
+bool Machine::text_written() const {
+  return state_->vga.text_written();
+}
 
 void Machine::set_heap_limit(std::size_t bytes) {
   state_->options.heap_limit = bytes;

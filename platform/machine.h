@@ -74,6 +74,15 @@ class Machine {
   // 320 x 200 x (r, g, b) at 8 bits, the 256-colour screen through the DAC; black while the
   // display is off.
   void render_rgb(std::uint8_t* out) const;
+  // The screen whatever the mode: 640 x 400 in text mode (80 x 25 characters of 8 x 16 pixels:
+  // what the program wrote to standard output since the mode was set), else 320 x 200.
+  int screen_width() const;
+  int screen_height() const;
+  void render_screen(std::uint8_t* out) const;  // screen_width() x screen_height() x (r, g, b)
+  // In text mode: the 80 x 25 characters, and whether the program has written any.
+  bool text_mode() const;
+  const std::uint8_t* text_characters() const;
+  bool text_written() const;
 
   // Far heap control for tests.
   void set_heap_limit(std::size_t bytes);

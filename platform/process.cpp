@@ -8,6 +8,7 @@ namespace pc {
 
 void write_stdout(const char* text) {
   MachineState& s = state();
+  s.vga.write_text(text ? text : "");
   s.host->stdout_text(text ? text : "");
 }
 

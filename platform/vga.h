@@ -12,6 +12,8 @@ namespace pc {
 inline constexpr std::uint32_t kVideoMemoryBytes = 256 * 1024;
 // Frames a second: the vertical retrace of modes 3 and 0x13.
 inline constexpr unsigned kFrameHz = 70;
+// Text mode 3: 80 x 25 characters of 8 x 16 pixels.
+inline constexpr int kTextColumns = 80, kTextRows = 25;
 
 // A DAC component (0 to 63) at 8 bits: the top bits repeat in the low ones, so 63 is 255.
 constexpr std::uint8_t dac_to_8bit(std::uint8_t six) {

@@ -48,7 +48,9 @@ TEST(FmEnvelope, AttackTimesFollowTheChipsTable) {
     std::size_t full = fmtest::first_at(a, -0.08, true);
     ASSERT_NE(full, SIZE_MAX);
     double ms = fmtest::seconds(full) * 1000;
-    EXPECT_NEAR(ms, attack_ms(ar), attack_ms(ar) * 0.1);
+    // The envelope's steps show a sample after they are taken, the first one after the note's
+    // first sample: a few samples on top of the table.
+    EXPECT_NEAR(ms, attack_ms(ar), attack_ms(ar) * 0.1 + fmtest::seconds(3) * 1000);
     EXPECT_LT(ms, previous);
     previous = ms;
   }
@@ -109,11 +111,11 @@ TEST(FmEnvelope, DecayStopsAtTheSustainLevelWhileSustaining) {
     EXPECT_NEAR(w[w.size() / 2], -3.0 * sl, 0.1 + 0.03 * sl);
     EXPECT_NEAR(w.back(), -3.0 * sl, 0.1 + 0.03 * sl);
   }
-  // 15 goes all the way down to 93 dB: nothing left to hear.
+  // 15 goes all the way down to 93 dB: nothing left to hear but the -1 of the sine's lower half.
   Chip c;
   c.sine(0, kFnum, kBlock, with(0x20, 15, 10, 15, 0));
   auto x = c.render(fmtest::samples(0.4));
-  EXPECT_EQ(fmtest::peak(x, x.size() - 2000), 0);
+  EXPECT_EQ(fmtest::peak(x, x.size() - 2000), 1);
 }
 
 TEST(FmEnvelope, WithoutSustainTheReleaseFollowsTheDecay) {

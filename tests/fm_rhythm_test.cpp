@@ -79,8 +79,9 @@ TEST(FmRhythm, KeyOffThroughBDReleases) {
   EXPECT_NEAR(level, 2 * 4084 / std::sqrt(2.0), 50);
   double drop = fmtest::db(fmtest::rms(released, released.size() - 1000) / level);
   EXPECT_NEAR(drop, -96 * 250 / 1227.52, 2.5);
+  // Nothing left but the -1 of the sine's lower half, doubled as every drum is.
   auto after = c.render(fmtest::samples(1.0));
-  EXPECT_EQ(fmtest::peak(after, after.size() - 1000), 0);
+  EXPECT_LE(fmtest::peak(after, after.size() - 1000), 2);
 }
 
 TEST(FmRhythm, DrumsComeOutAtTwiceAVoicesLevel) {

@@ -112,12 +112,14 @@ TEST(FmLevel, KeyScaleLevelAttenuatesPerOctave) {
 }
 
 // One period of 512 samples: F-number 512 at block 2 advances the wave index by 2 a sample,
-// from 0 at key on.
+// from 0 at the note's first sample.
 std::vector<std::int16_t> one_period(unsigned wave, bool wave_select) {
   Chip c;
   if (wave_select) c.w(0x01, 0x20);
   c.sine(0, 512, 2, OpSetting{0x21, 0, 0xF0, 0, static_cast<std::uint8_t>(wave)});
-  return c.render(512);
+  auto x = c.render(512 + fmtest::kKeyDelay);
+  x.erase(x.begin(), x.begin() + fmtest::kKeyDelay);
+  return x;
 }
 
 TEST(FmWaveform, ShapesWithWaveSelectEnabled) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/text_font.h"
 #include "tests/support/game_fixture_data.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/scratch.h"
@@ -124,6 +125,35 @@ TEST_F(Headless, WrongAnswerFadesToTheEndWaitsForAKeyAndExits255) {
   // Back to back within a pattern; Enter's pattern, then 1400 ms, then the wrong answer's.
   EXPECT_NEAR(double(t[2].first - t[1].first), 0.0, 1000.0);
   EXPECT_NEAR(double(t[20].first - t[19].first), 1400000.0, 100.0);
+}
+
+TEST_F(Headless, TheQuitNoticeShowsOnTheTextScreenAsThePcShowedIt) {
+  // The shot asked for after the last key shows the screen the program left.
+  EXPECT_EQ(run(fixture::riddles(1, '1'), "key 2\nshot notice\n"), 1) << err();
+  const std::string notice = out();
+  ASSERT_FALSE(notice.empty());
+  ASSERT_EQ(notice.back(), '\n');
+  const auto pixels = shots::read((dir_ / "shots" / "notice.png").string(), 640, 400);
+  ASSERT_FALSE(pixels.empty()) << "no 640 x 400 shot";
+  // Every cell of the 80 x 25: the notice's characters along the top row, blanks elsewhere.
+  int wrong = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const char c = row == 0 && column < int(notice.size()) - 1 ? notice[column] : ' ';
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const bool ink = pc::kTextFont[c - 0x20][y] & (0x80 >> x);
+          const std::size_t i = (std::size_t(row * 16 + y) * 640 + column * 8 + x) * 3;
+          const std::uint8_t expected = ink ? 0xAA : 0;
+          if (pixels[i] != expected || pixels[i + 1] != expected || pixels[i + 2] != expected) {
+            ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "the cell of '" << c << "' at row " << row << ", column " << column;
+      if (wrong > 0) return;
+    }
+  }
 }
 
 TEST_F(Headless, EscThenNoReturnsToTheSameRiddleWithTheCursorWhereItWas) {

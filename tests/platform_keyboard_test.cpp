@@ -213,7 +213,10 @@ TEST_F(KeyboardTest, KeyNames) {
       {"Esc", true, {0x01}},
       {"F1", true, {0x3B}},
       {"F10", true, {0x44}},
-      {"F11", false, {}},
+      {"F11", true, {0x57}},
+      {"F13", false, {}},
+      {"KP7", true, {0x47}},
+      {"Home", true, {0x47, true}},
       {"F0", false, {}},
       {"F", true, {0x21, false, true}},
       {"~", true, {0x29, false, true}},
@@ -229,6 +232,25 @@ TEST_F(KeyboardTest, KeyNames) {
       EXPECT_EQ(k, c.key) << c.name;
     }
   }
+}
+
+TEST_F(KeyboardTest, EveryKeyOfTheKeyboardHasANameThatReadsBack) {
+  int named = 0;
+  for (int extended = 0; extended < 2; ++extended) {
+    for (std::uint8_t scan = 1; scan < 0x80; ++scan) {
+      const pc::Key key{scan, extended == 1};
+      const std::string name = pc::key_name(key);
+      if (name.empty()) continue;
+      ++named;
+      pc::Key back;
+      ASSERT_TRUE(pc::key_for_name(name, back)) << name;
+      EXPECT_EQ((pc::Key{back.scan, back.extended}), key) << name;
+    }
+  }
+  // The 83 keys of the PC keyboard; the 102nd, F11 and F12; 18 grey keys with the three of the
+  // desktop.
+  EXPECT_EQ(named, 83 + 3 + 18);
+  EXPECT_EQ(pc::key_name(pc::Key{0x1E, false, true}), "a");
 }
 
 }  // namespace

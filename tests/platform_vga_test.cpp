@@ -1,8 +1,14 @@
 // The VGA: modes, the DAC, planes and latches, the CRT start address and the retrace status.
+#include <bit>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/bios.h"
+#include "platform/devices/text_font.h"
 #include "platform/ports.h"
+#include "platform/process.h"
 #include "platform/vga.h"
 #include "tests/support/machine_fixture.h"
 
@@ -116,3 +122,96 @@ TEST_F(VgaTest, PollingTheRetraceCostsMachineTimeNotLoops) {
 }
 
 }  // namespace
+
+// The text mode's font: every printable ASCII character has a glyph of its own.
+TEST(TextFont, HasAll95PrintableGlyphsEachItsOwn) {
+  ASSERT_EQ(pc::kTextFontFirst, 0x20);
+  ASSERT_EQ(pc::kTextFontGlyphs, 95);
+  std::set<std::vector<std::uint8_t>> seen;
+  for (int i = 0; i < pc::kTextFontGlyphs; ++i) {
+    const std::vector<std::uint8_t> rows(pc::kTextFont[i], pc::kTextFont[i] + 16);
+    int ink = 0;
+    for (std::uint8_t r : rows) ink += std::popcount(r);
+    if (i == 0) {
+      EXPECT_EQ(ink, 0) << "space";
+    } else {
+      EXPECT_GT(ink, 0) << char(0x20 + i);
+    }
+    EXPECT_TRUE(seen.insert(rows).second) << char(0x20 + i) << " looks like another";
+  }
+  // The font's own strokes: the bar of '|' and the middle of 'H' at their rows.
+  EXPECT_EQ(pc::kTextFont['H' - 0x20][8], 0x7E);
+  EXPECT_EQ(pc::kTextFont['|' - 0x20][8], 0x08);
+}
+
+class TextScreenTest : public MachineTest {
+ protected:
+  std::string row(int r) {
+    return std::string(reinterpret_cast<const char*>(machine().text_characters()) + r * 80, 80);
+  }
+  static std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+};
+
+TEST_F(TextScreenTest, StandardOutputGoesOntoTheScreenAsTheConsolePutsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> writes;
+    std::vector<std::string> rows;  // from the top; the rest blank
+  } cases[] = {
+      {"lines", {"one\n", "two"}, {"one", "two"}},
+      {"carriage return and backspace", {"abc\rX", "Y\b\b\bZ"}, {"ZYc"}},
+      {"tab stops", {"a\tb\t\tc"}, {"a       b               c"}},
+      {"a bell is not shown", {"a\ab"}, {"ab"}},
+      {"wrapping", {std::string(80, 'x') + "yz"}, {std::string(80, 'x'), "yz"}},
+      {"a full line then a line feed", {std::string(80, 'w') + "\nv"}, {std::string(80, 'w'), "v"}},
+  };
+  for (const auto& c : cases) {
+    pc::bios_set_video_mode(3);
+    for (const std::string& w : c.writes) pc::write_stdout(w.c_str());
+    for (int r = 0; r < pc::kTextRows; ++r) {
+      const std::string expected = r < int(c.rows.size()) ? c.rows[r] : "";
+      EXPECT_EQ(row(r), padded(expected)) << c.what << ", row " << r;
+    }
+    EXPECT_TRUE(machine().text_written()) << c.what;
+  }
+}
+
+TEST_F(TextScreenTest, ScrollsAtTheBottomAndClearsOnAModeSet) {
+  pc::bios_set_video_mode(3);
+  for (int i = 0; i < 30; ++i) pc::write_stdout(("line " + std::to_string(i) + "\n").c_str());
+  // 30 lines and the cursor on a 31st: lines 6 to 29 stay, the last row is blank.
+  EXPECT_EQ(row(0), padded("line 6"));
+  EXPECT_EQ(row(23), padded("line 29"));
+  EXPECT_EQ(row(24), padded(""));
+  pc::bios_set_video_mode(0x13);
+  pc::write_stdout("in graphics mode the console draws nothing here\n");
+  pc::bios_set_video_mode(3);
+  EXPECT_FALSE(machine().text_written());
+  EXPECT_EQ(row(0), padded(""));
+}
+
+TEST_F(TextScreenTest, RendersLightGreyGlyphsOnBlackAt640By400) {
+  pc::bios_set_video_mode(3);
+  EXPECT_EQ(machine().screen_width(), 640);
+  EXPECT_EQ(machine().screen_height(), 400);
+  pc::write_stdout("\n  H");
+  std::vector<std::uint8_t> rgb(640 * 400 * 3);
+  machine().render_screen(rgb.data());
+  // 'H' in column 2 of row 1: its cell's pixels are the glyph's bits.
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const std::size_t i = ((16 + y) * 640 + 16 + x) * 3;
+      const bool ink = pc::kTextFont['H' - 0x20][y] & (0x80 >> x);
+      EXPECT_EQ(rgb[i], ink ? 0xAA : 0) << x << "," << y;
+      EXPECT_EQ(rgb[i + 2], ink ? 0xAA : 0) << x << "," << y;
+    }
+  }
+  int lit = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] != 0;
+  int glyph = 0;
+  for (std::uint8_t r : pc::kTextFont['H' - 0x20]) glyph += std::popcount(r);
+  EXPECT_EQ(lit, glyph) << "nothing else is drawn";
+  pc::bios_set_video_mode(0x13);
+  EXPECT_EQ(machine().screen_width(), 320);
+  EXPECT_EQ(machine().screen_height(), 200);
+}

@@ -44,6 +44,30 @@ TEST(RunnerScript, ParsesCommandsKeysAndComments) {
   EXPECT_EQ(commands[5].key, (pc::Key{0x1E, false, true}));
 }
 
+TEST(RunnerScript, PressesReleasesAndClosingAtMicroseconds) {
+  std::vector<pc::ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(
+      pc::parse_script("at 12345.678 down Left\n"
+                       "at 12401.002 up A\n"
+                       "at 20.5 down KP7\n"
+                       "at 30000 close\n",
+                       commands, error))
+      << error;
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].kind, pc::ScriptCommand::Kind::down);
+  EXPECT_EQ(commands[0].us, 12345678u);
+  EXPECT_EQ(commands[0].ms, 12345u);
+  EXPECT_EQ(commands[0].key, (pc::Key{0x4B, true}));
+  EXPECT_EQ(commands[1].kind, pc::ScriptCommand::Kind::up);
+  EXPECT_EQ(commands[1].us, 12401002u);
+  EXPECT_EQ(commands[1].key, (pc::Key{0x1E})) << "a release is of the key alone";
+  EXPECT_EQ(commands[2].us, 20500u);
+  EXPECT_EQ(commands[2].key, (pc::Key{0x47}));
+  EXPECT_EQ(commands[3].kind, pc::ScriptCommand::Kind::close);
+  EXPECT_EQ(commands[3].time(), pc::MachineTime::from_ms(30000));
+}
+
 TEST(RunnerScript, BadLinesAreReportedWithTheirNumber) {
   const struct {
     const char* text;
@@ -58,8 +82,15 @@ TEST(RunnerScript, BadLinesAreReportedWithTheirNumber) {
       {"at 5 wait\n", "script line 1: unknown command 'wait'"},
       {"key a b\n", "script line 1: unexpected 'b'"},
       {"shot a/b\n", "script line 1: a shot's name"},
-      {"key F11\n", "script line 1: unknown key name 'F11'"},
+      {"key F13\n", "script line 1: unknown key name 'F13'"},
       {"at 123456789012 key a\n", "script line 1: at needs milliseconds"},
+      {"down Left\n", "script line 1: down needs at MS before it"},
+      {"close\n", "script line 1: close needs at MS before it"},
+      {"at 5 close now\n", "script line 1: unexpected 'now'"},
+      {"at 5 up\n", "script line 1: up needs a name"},
+      {"at 5.1234 key a\n", "script line 1: at needs milliseconds"},
+      {"at 5. key a\n", "script line 1: at needs milliseconds"},
+      {"at .5 key a\n", "script line 1: at needs milliseconds"},
   };
   for (const auto& c : cases) {
     std::vector<pc::ScriptCommand> commands;
@@ -79,6 +110,16 @@ void echo_keys() {
       pc::write_stdout("bye\n");
       pc::exit_process(7);
     }
+    const char text[2] = {c, 0};
+    pc::write_stdout(text);
+  }
+}
+
+// Reads keys until q; exits with how many came before it, the last one's character on stdout.
+void counts_keys() {
+  for (int n = 0;; ++n) {
+    const char c = char(pc::bios_read_key() & 0xFF);
+    if (c == 'q') pc::exit_process(n);
     const char text[2] = {c, 0};
     pc::write_stdout(text);
   }
@@ -164,6 +205,21 @@ TEST_F(RunnerTest, TimedKeysArriveWhateverTheProgramDoesAndWaitsJumpToThem) {
   const auto timed = run({"--script", script("at 5000 key q\n")}, echo_keys);
   EXPECT_EQ(timed.status, 7);
   EXPECT_NE(timed.err.find("game time: 5000 ms"), std::string::npos);
+}
+
+TEST_F(RunnerTest, HeldKeysRepeatOnlyAsTheScriptSaysAndClosingEndsWithZero) {
+  // Held for two seconds: one press, no repeats of the machine's own; shift held around a letter.
+  const auto held = run({"--script", script("at 100.5 down Left\nat 2100 up Left\n"
+                                            "at 2200 down LeftShift\nat 2201 down h\n"
+                                            "at 2202 up h\nat 2203 up LeftShift\n"
+                                            "at 2500.25 down q\n")},
+                        counts_keys);
+  EXPECT_EQ(held.status, 2) << "Left once, H";
+  EXPECT_EQ(held.out, "H");
+  const auto closed = run({"--script", script("key a\nat 3000.125 close\n")}, echo_keys);
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.out, "a");
+  EXPECT_NE(closed.err.find("game time: 3000 ms"), std::string::npos) << closed.err;
 }
 
 TEST_F(RunnerTest, TheLimitStopsTheProgramWith124) {

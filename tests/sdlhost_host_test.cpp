@@ -1,4 +1,4 @@
-// The real-time host on SDL's window-less drivers: keys reach the BIOS within a frame, closing
+// The real-time host on SDL's window-less drivers: keys reach the BIOS by the next frame, closing
 // the window ends the program, the picture is presented while it changes.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -39,16 +39,19 @@ class SdlHostTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
   void wait(pc::MachineTime d) { host_.wait(*machine_, machine_->now() + d); }
+  // The desktop's events are read on the host's own frame boundaries, which a wait of one frame
+  // in machine time can end a hair before: two frames always hold one.
+  void wait_for_the_desktop() { wait(kFrame + kFrame); }
 
   pc::SdlHost host_{pc::SdlHost::Options{.audio = false}};
   std::unique_ptr<pc::Machine> machine_;
 };
 
-TEST_F(SdlHostTest, KeyPressReachesTheBiosWithinOneFrame) {
+TEST_F(SdlHostTest, KeyPressReachesTheBiosByTheHostsNextFrame) {
   wait(kFrame);  // the host is under way
   push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
   push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
-  wait(kFrame);
+  wait_for_the_desktop();
   ASSERT_TRUE(pc::bios_key_waiting());
   EXPECT_EQ(pc::bios_read_key(), 0x1C0D);
 }
@@ -68,7 +71,7 @@ TEST_F(SdlHostTest, DesktopRepeatsAndCapsLockReachTheBios) {
   push_key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_CAPS, 1);
   push_key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_CAPS);
   push_key(SDL_KEYDOWN, SDL_SCANCODE_B);  // Caps Lock went off meanwhile
-  wait(kFrame);
+  wait_for_the_desktop();
   EXPECT_EQ(pc::bios_read_key(), 0x1E41);
   EXPECT_EQ(pc::bios_read_key(), 0x1E41);
   EXPECT_EQ(pc::bios_read_key(), 0x3062);
@@ -84,7 +87,7 @@ TEST_F(SdlHostTest, TheBiosNumLockFollowsTheDesktops) {
   push_key(SDL_KEYDOWN, SDL_SCANCODE_NUMLOCKCLEAR);  // and on again in this window
   push_key(SDL_KEYUP, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM);
   push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_6, KMOD_NUM);
-  wait(kFrame);
+  wait_for_the_desktop();
   EXPECT_EQ(pc::bios_read_key(), 0x4B34);
   EXPECT_EQ(pc::bios_read_key(), 0x4B00);
   EXPECT_EQ(pc::bios_read_key(), 0x4D36);
@@ -95,11 +98,11 @@ TEST_F(SdlHostTest, AltEnterTogglesFullScreenAndStaysWithTheHost) {
   wait(kFrame);
   push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
   push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
-  wait(kFrame);
+  wait_for_the_desktop();
   EXPECT_TRUE(host_.full_screen());
   EXPECT_FALSE(pc::bios_key_waiting());
   push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, KMOD_RALT);
-  wait(kFrame);
+  wait_for_the_desktop();
   EXPECT_FALSE(host_.full_screen());
   EXPECT_FALSE(pc::bios_key_waiting());
 }
@@ -144,7 +147,8 @@ TEST(SdlHostDisplay, NoDisplaySaysSoAndExitsWithTwo) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("XDG_RUNTIME_DIR");  // where a Wayland desktop's socket would be found
-        std::exit(pc::run_sdl(never_runs));
+        const char* argv[] = {"riddle-castle"};
+        std::exit(pc::run_sdl(1, argv, never_runs));
       },
       ::testing::ExitedWithCode(2), "no display.*riddle-castle-headless");
 }

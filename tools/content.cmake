@@ -2,7 +2,8 @@
 # and the file tool `tessera`. tools_core holds what the tools share and the tests exercise.
 file(GLOB TOOLS_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
 add_library(tools_core STATIC ${TOOLS_CORE_SOURCES})
-target_link_libraries(tools_core PUBLIC PNG::PNG platform_virtual lib_graph lib_palette lib_hangul)
+target_link_libraries(tools_core PUBLIC PNG::PNG platform_virtual lib_graph lib_palette lib_hangul
+                      PRIVATE project_version)
 
 # The data builders compile their few sources themselves, so that the game's data never wait
 # for the library.
@@ -14,7 +15,6 @@ target_link_libraries(tessera-tool PRIVATE tools_core)
 set_target_properties(tessera-tool PROPERTIES OUTPUT_NAME tessera
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
-set(RC_UNIFONT_HEX /usr/share/unifont/unifont.hex)
 set(RC_FONT_FILES)
 foreach(f HAN_G16 HAN_M16 HAN_P16 ENG_G16 ENG_M16 ENG_I16 ENG_O16 SPECIAL)
   list(APPEND RC_FONT_FILES ${RC_DATA_DIR}/${f}.FNT)

@@ -14,6 +14,7 @@
 #include "lib/palette.h"
 #include "platform/host/virtual/runner.h"
 #include "platform/process.h"
+#include "riddle_castle_version.h"
 #ifdef RC_FLI_WINDOW
 #include "platform/host/sdl/sdl_host.h"
 #endif
@@ -65,7 +66,8 @@ constexpr const char* kUsage =
     "Plays FILE, looping until a key: FILE alone in a window, with options on the virtual\n"
     "host (riddle-castle-headless --help describes them; `at MS shot NAME` and `at MS key\n"
     "NAME` act on the animation), where without --limit it plays one pass. Exit status 1,\n"
-    "2, 3: FILE cannot be opened, is not an FLI animation, has a bad frame.\n";
+    "2, 3: FILE cannot be opened, is not an FLI animation, has a bad frame. Also --help,\n"
+    "--version.\n";
 
 }  // namespace
 
@@ -76,9 +78,17 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (std::string_view(argv[i]) == "--version") {
+      std::printf("riddle-castle-fli %s\n", RIDDLE_CASTLE_VERSION);
+      return 0;
+    }
   }
-  if (argc < 2 || argv[1][0] == '-') {
+  if (argc < 2) {
     std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (argv[1][0] == '-') {
+    std::fprintf(stderr, "riddle-castle-fli: unknown option %s (see --help)\n", argv[1]);
     return 2;
   }
   // The runner may change the current directory (--data) before the animation is opened.
@@ -86,7 +96,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path path = std::filesystem::absolute(argv[1], error);
   const std::string animation = error ? argv[1] : path.string();
 #ifdef RC_FLI_WINDOW
-  if (argc == 2) return pc::run_sdl([&] { view(animation, false); });
+  if (argc == 2) return pc::run_sdl(1, argv, [&] { view(animation, false); });
 #endif
   std::vector<const char*> args{argv[0]};
   bool one_pass = true;

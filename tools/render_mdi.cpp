@@ -1,11 +1,13 @@
 // render-mdi SONG.mdi OUT.wav [SECONDS]: plays a music file through the library's player on the
 // virtual machine and writes what its FM chip sounds like, so a musician can hear a file without
 // playing the game. Loops are heard as the game plays them.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/midi.h"
@@ -13,8 +15,15 @@
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
+#include "riddle_castle_version.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: render-mdi SONG.mdi OUT.wav [SECONDS]\n"
+    "Plays a music file through the game's player on a virtual PC for SECONDS of its time\n"
+    "(default 60, at most 3600), loops included, and writes what its FM chip sounds like as a\n"
+    "16-bit mono WAV at 49716 Hz.\n";
 
 bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
   std::ofstream out(path, std::ios::binary);
@@ -33,8 +42,25 @@ bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("render-mdi %s\n", RIDDLE_CASTLE_VERSION);
+      return 0;
+    }
+    const bool number =
+        arg.size() > 1 && (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.');
+    if (arg.size() > 1 && arg[0] == '-' && !number) {
+      std::fprintf(stderr, "render-mdi: unknown option %s (see --help)\n", argv[i]);
+      return 2;
+    }
+  }
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: render-mdi SONG.mdi OUT.wav [SECONDS]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const double seconds = argc == 4 ? std::atof(argv[3]) : 60.0;

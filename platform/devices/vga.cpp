@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/devices/text_font.h"
+
 namespace pc {
 
 namespace {
@@ -66,6 +68,9 @@ void Vga::set_mode(std::uint8_t mode) {
   std::memset(dac_, 0, sizeof dac_);
   std::memcpy(dac_, kDefaultColours, sizeof kDefaultColours);
   dac_write_ = dac_read_ = dac_write_part_ = dac_read_part_ = 0;
+  std::memset(text_, ' ', sizeof text_);
+  cursor_column_ = cursor_row_ = 0;
+  text_written_ = false;
 }
 
 std::uint8_t Vga::read(std::uint16_t offset) {
@@ -195,6 +200,75 @@ void Vga::render_rgb(std::uint8_t* out) const {
   for (std::uint32_t i = 0; i < 320 * 200; ++i) {
     const std::uint8_t* rgb = dac_ + 3 * vram_[(base + i) % kVideoMemoryBytes];
     for (int c = 0; c < 3; ++c) out[3 * i + c] = dac_to_8bit(rgb[c]);
+  }
+}
+
+void Vga::write_text(const char* text) {
+  if (!text_mode()) return;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<std::uint8_t>(*p);
+    if (c == '\n') {
+      // Standard output in text mode: a line feed goes out as CR LF.
+      cursor_column_ = 0;
+      ++cursor_row_;
+    } else if (c == '\r') {
+      cursor_column_ = 0;
+    } else if (c == '\b') {
+      if (cursor_column_ > 0) --cursor_column_;
+    } else if (c == '\t') {
+      cursor_column_ = std::min(kTextColumns, (cursor_column_ / 8 + 1) * 8);
+    } else if (c != '\a') {
+      if (cursor_column_ == kTextColumns) {
+        cursor_column_ = 0;
+        ++cursor_row_;
+      }
+      scroll_to_cursor();
+      text_[cursor_row_ * kTextColumns + cursor_column_++] = c;
+      text_written_ = true;
+    }
+    scroll_to_cursor();
+  }
+}
+
+void Vga::scroll_to_cursor() {
+  if (cursor_row_ < kTextRows) return;
+  std::memmove(text_, text_ + kTextColumns, kTextColumns * (kTextRows - 1));
+  std::memset(text_ + kTextColumns * (kTextRows - 1), ' ', kTextColumns);
+  cursor_row_ = kTextRows - 1;
+}
+
+void Vga::render_screen(std::uint8_t* out) const {
+  if (!text_mode()) {
+    render_rgb(out);
+    return;
+  }
+  const int width = screen_width(), height = screen_height();
+  if (!display_on()) {
+    std::fill(out, out + width * height * 3, std::uint8_t{0});
+    return;
+  }
+  // Attribute 7: light grey (colour 7) on black (colour 0), through the DAC.
+  std::uint8_t ink[3], paper[3];
+  for (int c = 0; c < 3; ++c) {
+    ink[c] = dac_to_8bit(dac_[7 * 3 + c]);
+    paper[c] = dac_to_8bit(dac_[c]);
+  }
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const int c = text_[row * kTextColumns + column];
+      // The characters outside printable ASCII show as blanks: the font has no others.
+      const bool printable = c >= kTextFontFirst && c < kTextFontFirst + kTextFontGlyphs;
+      for (int y = 0; y < 16; ++y) {
+        const std::uint8_t bits = printable ? kTextFont[c - kTextFontFirst][y] : 0;
+        std::uint8_t* pixel = out + ((row * 16 + y) * width + column * 8) * 3;
+        for (int x = 0; x < 8; ++x, pixel += 3) {
+          const std::uint8_t* colour = (bits & (0x80 >> x)) ? ink : paper;
+          pixel[0] = colour[0];
+          pixel[1] = colour[1];
+          pixel[2] = colour[2];
+        }
+      }
+    }
   }
 }
 

@@ -50,7 +50,22 @@ class Vga {
   // 320 x 200 x (r, g, b) at 8 bits; black while the display is off.
   void render_rgb(std::uint8_t* out) const;
 
+  // Text mode: what the program writes to standard output goes onto the screen as DOS's console
+  // puts it there (line feed, carriage return, tab, backspace, wrapping at the end of a line and
+  // scrolling at the bottom), 80 x 25 characters in attribute 7.
+  bool text_mode() const { return mode_ == 3; }
+  void write_text(const char* text);
+  const std::uint8_t* text() const { return text_; }   // kTextColumns x kTextRows characters
+  bool text_written() const { return text_written_; }  // since the mode was set
+  // The screen as the monitor shows it: 640 x 400 in text mode, else 320 x 200.
+  int screen_width() const { return text_mode() ? kTextColumns * 8 : 320; }
+  int screen_height() const { return text_mode() ? kTextRows * 16 : 200; }
+  // screen_width() x screen_height() x (r, g, b); black while the display is off.
+  void render_screen(std::uint8_t* out) const;
+
  private:
+  void scroll_to_cursor();
+
   std::unique_ptr<std::uint8_t[], GiveBackVideoMemory> vram_{take_video_memory()};
   std::uint8_t dac_[768] = {};
   std::uint8_t dac_write_ = 0, dac_write_part_ = 0, dac_read_ = 0, dac_read_part_ = 0;
@@ -59,6 +74,9 @@ class Vga {
   std::uint8_t crtc_index_ = 0, crtc_[32] = {};
   std::uint8_t latches_[4] = {};
   std::uint8_t mode_ = 3;
+  std::uint8_t text_[kTextColumns * kTextRows] = {};
+  int cursor_column_ = 0, cursor_row_ = 0;
+  bool text_written_ = false;
   int last_status_ = -1;
   MachineTime last_status_time_;
   unsigned status_repeats_ = 0;

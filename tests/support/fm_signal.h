@@ -121,14 +121,17 @@ inline double db(double ratio) {
   return 20 * std::log10(ratio);
 }
 
-// Amplitude (1 = a full-level operator) of a sine keyed on at sample 0 whose phase advances by inc
-// a sample, in 1/2^19 of a wave (its frequency is inc * kRate / 2^19), sample by sample: the
-// samples divided by the wave the operator plays, whose phase is known exactly. Near zero
+// A key on written before sample 0 sounds from this sample, at phase 0.
+inline constexpr std::size_t kKeyDelay = 1;
+
+// Amplitude (1 = a full-level operator) of a sine keyed on before sample 0 whose phase advances
+// by inc a sample, in 1/2^19 of a wave (its frequency is inc * kRate / 2^19), sample by sample:
+// the samples divided by the wave the operator plays, whose phase is known exactly. Near zero
 // crossings, where that division says little, the value is negative.
 inline std::vector<double> demodulate(const std::vector<std::int16_t>& x, std::uint32_t inc) {
   std::vector<double> a(x.size(), -1.0);
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    std::uint32_t index = static_cast<std::uint32_t>((i * inc) >> 9) & 1023;
+  for (std::size_t i = kKeyDelay; i < x.size(); ++i) {
+    std::uint32_t index = static_cast<std::uint32_t>(((i - kKeyDelay) * inc) >> 9) & 1023;
     double s = std::sin((index + 0.5) * std::numbers::pi / 512);
     if (std::abs(s) >= 0.1) a[i] = std::abs(x[i]) / (4084.0 * std::abs(s));
   }

@@ -8,8 +8,10 @@
 
 namespace shots {
 
-// Three bytes a pixel, top row first; empty when the file is missing or not a 320 x 200 PNG.
-std::vector<std::uint8_t> read(const std::string& path);
+// Three bytes a pixel, top row first; empty when the file is missing or not a PNG of that size
+// (a shot of text mode is 640 x 400).
+std::vector<std::uint8_t> read(const std::string& path, unsigned width = 320,
+                               unsigned height = 200);
 
 // Colour c of the default palette: its 6-bit DAC values widened to 8 bits as the runner does.
 std::array<std::uint8_t, 3> shown(std::uint8_t colour);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "lib/palette.h"
+#include "riddle_castle_version.h"
 #include "tools/core/colour_map.h"
 #include "tools/core/faces.h"
 #include "tools/core/fli_writer.h"
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
     "  pack-fli OUT.fli IN...           an FLI animation, a frame per PNG or picture\n"
     "  list FILE                        what a picture, image or icon file holds\n"
     "  font-sheet FILE.FNT OUT.png      all glyphs of a font file on one sheet\n"
-    "`tessera COMMAND --help` describes a command.\n";
+    "`tessera COMMAND --help` describes a command; `tessera --version` tells the version.\n";
 
 constexpr const char* kMappingHelp =
     "  --palette FILE   map colours to this 768-byte palette (components 0 to 63)\n"
@@ -515,6 +516,10 @@ int run_tessera(const std::vector<std::string>& args, std::string& out, std::str
   const std::string& cmd = args[0];
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     out += kUsage;
+    return 0;
+  }
+  if (cmd == "--version") {
+    out += std::string("tessera ") + RIDDLE_CASTLE_VERSION + "\n";
     return 0;
   }
   struct Command {

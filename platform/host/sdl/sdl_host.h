@@ -1,16 +1,21 @@
 #pragma once
 // The real-time host: machine time follows the wall clock, the screen is a window, the keys come
 // from the desktop and the sound goes to its sound device.
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/host/realtime_clock.h"
 #include "platform/host/sdl/audio_ring.h"
+#include "platform/host/sdl/window_state.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,14 +25,23 @@ struct SDL_KeyboardEvent;
 
 namespace pc {
 
-// Plays entry in a window with sound; returns the exit status: the program's, or 2 when there is
-// no display to open a window on.
-int run_sdl(std::function<void()> entry);
+class SessionRecord;
+class SessionReplay;
+
+// Plays entry in a window with sound under the window options of argv (see window_options.h);
+// returns the exit status: the program's, 0 after --help or --version, 2 for a bad option or when
+// there is no display to open a window on.
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry);
 
 class SdlHost : public Host {
  public:
   struct Options {
-    bool audio = true;  // try to open a sound device
+    bool audio = true;                               // try to open a sound device
+    std::optional<bool> full_screen = std::nullopt;  // else as kept
+    int scale = 0;  // the window 320 x 240 times this; 0: as kept, or fitted
+    std::optional<bool> integer_scale = std::nullopt;
+    std::string state_path = {};  // where the window's state is kept between runs; empty: nowhere
+    std::string program = "riddle-castle";  // for its notes on standard error
   };
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
@@ -44,11 +58,27 @@ class SdlHost : public Host {
   bool wants_audio() const override { return ring_ != nullptr; }
   void audio(const std::int16_t* samples, std::size_t count) override;
   void stdout_text(const char* text) override;
+  // Hardware events go to trace_sink when one is set (before the machine is made).
+  std::function<void(const TraceEvent&)> trace_sink;
+  bool wants_trace() const override { return bool(trace_sink); }
+  void trace(const TraceEvent& event) override { trace_sink(event); }
   [[noreturn]] void exit(int status) override;
+
+  // Every key the machine gets, and the window's closing, go into the record too.
+  void record_to(SessionRecord* record) { record_ = record; }
+  // The keys come from the replay instead of the keyboard (closing the window still ends it).
+  void replay_from(SessionReplay* replay) { replay_ = replay; }
+
+  // After the program ended: when it left text that it wrote, the window shows it as the PC did
+  // until a key, a click, closing the window or 10 seconds.
+  void show_end_screen(const Machine& machine);
 
   std::uint64_t frames_presented() const { return frames_; }
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
+  bool integer_scale() const { return state_.integer_scale; }
+  // The window as it would be kept now.
+  WindowState window_state() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -60,33 +90,51 @@ class SdlHost : public Host {
   MachineTime machine_time_at(Clock::time_point t) const;
   Clock::time_point wall_time_of(MachineTime t) const;
   // Hands the desktop's events to the machine; true when a key went to it.
-  bool pump(Machine& machine);
-  bool key_event(Machine& machine, const SDL_KeyboardEvent& event);
+  // Events read now reach the machine at `at`.
+  bool pump(Machine& machine, MachineTime at);
+  bool key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at);
+  void send_key(Machine& machine, Key key, bool down, MachineTime at);
+  // A key the host keeps for itself (Alt+Enter, Ctrl+F12); true when it was one.
+  bool host_key(const Machine& machine, const SDL_KeyboardEvent& event);
+  void set_full_screen(bool on);
+  void keep_windowed_geometry();
+  void screenshot(const Machine& machine);
   void present(const Machine& machine, bool force);
+  void present_text(const Machine& machine);
   void draw();
   void close();
 
   Options options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;       // the 256-colour screen
+  SDL_Texture* text_texture_ = nullptr;  // the text screen
   std::uint32_t device_ = 0;
   std::unique_ptr<AudioRing> ring_;
 
   RealtimeClock clock_;
   Clock::time_point next_frame_;
-  bool redraw_ = true;  // the window needs the picture again
+  bool redraw_ = true;       // the window needs the picture again
+  bool events_due_ = false;  // the desktop's events are to be read
   bool full_screen_ = false;
-  bool swallowed_enter_ = false;  // Alt+Enter's Enter stays with the host
-  bool caps_ = false;             // the machine's Caps Lock, as toggled from here
-  bool num_ = true;               // its Num Lock: on at power-on
+  std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
+  bool caps_ = false;              // the machine's Caps Lock, as toggled from here
+  bool num_ = true;                // its Num Lock: on at power-on
   std::uint64_t frames_ = 0;
+  SessionRecord* record_ = nullptr;
+  SessionReplay* replay_ = nullptr;
+  bool closing_ = false;  // the window was closed: the program ends
+  WindowState kept_;      // as read at the start
+  WindowState state_;     // as it is: the windowed geometry while in full screen
 
   // What the window shows: the visible bytes, the DAC, whether it shows anything.
   std::vector<std::uint8_t> shown_;
   std::uint8_t shown_dac_[768] = {};
   bool shown_blank_ = true;
+  bool shown_text_ = false;
+  std::uint8_t shown_characters_[kTextColumns * kTextRows] = {};
   std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> text_pixels_;
 };
 
 }  // namespace pc

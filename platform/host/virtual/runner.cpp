@@ -15,6 +15,7 @@
 #include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "riddle_castle_version.h"
 
 namespace pc {
 
@@ -31,13 +32,23 @@ constexpr const char* kOptionsHelp =
     "                     shot NAME       NAME.png saved when the program next waits for a key\n"
     "                     at MS key NAME  typed at MS milliseconds of game time\n"
     "                     at MS shot NAME saved at MS milliseconds of game time\n"
-    "                   key names: Enter Esc Space Backspace Tab Left Right Up Down F1..F10,\n"
-    "                   or one printable character\n"
+    "                     at MS down NAME a key pressed (and held) at MS\n"
+    "                     at MS up NAME   a key released at MS\n"
+    "                     at MS close     the window closed: the program ends with status 0\n"
+    "                   MS: milliseconds, with up to three digits of microseconds after the\n"
+    "                   point (as riddle-castle --record writes them); shots still waiting\n"
+    "                   when the program ends show its last screen\n"
+    "                   key names: Enter Esc Space Backspace Tab Left Right Up Down F1..F12,\n"
+    "                   one printable character, LeftShift RightShift Ctrl RightCtrl Alt\n"
+    "                   RightAlt CapsLock NumLock ScrollLock Home End PageUp PageDown Insert\n"
+    "                   Delete PrintScreen LeftWin RightWin Menu KP0..KP9 KP. KP+ KP- KP* KP/\n"
+    "                   KPEnter Key102\n"
     "  --shots DIR      where shots go (default: the current directory)\n"
     "  --wav FILE       speaker and FM output as a 16-bit mono WAV\n"
     "  --trace FILE     timed hardware events, microseconds of game time first\n"
     "  --no-fm          a PC without an FM card\n"
-    "  --limit SECONDS  stop after that much game time, exit status 124\n";
+    "  --limit SECONDS  stop after that much game time, exit status 124\n"
+    "  --help, --version\n";
 
 struct LimitReached {};
 
@@ -78,18 +89,23 @@ bool parse_number(std::string_view word, std::uint64_t& value) {
   return true;
 }
 
-// Seconds with an optional fraction, to milliseconds.
-bool parse_seconds(std::string_view word, std::uint64_t& ms) {
+// A number with up to three digits after the point, in thousandths: seconds to milliseconds,
+// milliseconds to microseconds.
+bool parse_thousandths(std::string_view word, std::uint64_t& thousandths) {
   const std::size_t dot = word.find('.');
   std::uint64_t whole = 0, fraction = 0;
-  if (!parse_number(word.substr(0, dot), whole) || whole > 1000000000) return false;
+  if (!parse_number(word.substr(0, dot), whole)) return false;
   if (dot != std::string_view::npos) {
     std::string_view digits = word.substr(dot + 1);
     if (digits.empty() || digits.size() > 3 || !parse_number(digits, fraction)) return false;
     for (std::size_t i = digits.size(); i < 3; ++i) fraction *= 10;
   }
-  ms = whole * 1000 + fraction;
+  thousandths = whole * 1000 + fraction;
   return true;
+}
+
+bool parse_seconds(std::string_view word, std::uint64_t& ms) {
+  return parse_thousandths(word, ms) && ms <= std::uint64_t(1000000000) * 1000;
 }
 
 // 0 to go on, else the exit status.
@@ -98,6 +114,10 @@ int parse_options(int argc, const char* const* argv, Options& o) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       print_usage();
+      return -1;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s\n", program.c_str(), RIDDLE_CASTLE_VERSION);
       return -1;
     }
     if (arg == "--no-fm") {
@@ -184,25 +204,39 @@ bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, s
     c.line = line_number;
     std::size_t w = 0;
     if (words[0] == "at") {
-      if (words.size() < 2 || !parse_number(words[1], c.ms)) {
+      if (words.size() < 2 || !parse_thousandths(words[1], c.us)) {
         return bad("at needs milliseconds of game time");
       }
+      c.ms = c.us / 1000;
       c.timed = true;
       w = 2;
     }
-    if (w >= words.size()) return bad("at MS needs a key or shot command");
-    if (words[w] == "key") {
+    if (w >= words.size()) return bad("at MS needs a command");
+    const std::string_view command = words[w];
+    if (command == "key") {
       c.kind = ScriptCommand::Kind::key;
-    } else if (words[w] == "shot") {
+    } else if (command == "shot") {
       c.kind = ScriptCommand::Kind::shot;
+    } else if (command == "down" || command == "up" || command == "close") {
+      c.kind = command == "down" ? ScriptCommand::Kind::down
+               : command == "up" ? ScriptCommand::Kind::up
+                                 : ScriptCommand::Kind::close;
+      if (!c.timed) return bad(std::string(command) + " needs at MS before it");
     } else {
-      return bad("unknown command '" + std::string(words[w]) + "'");
+      return bad("unknown command '" + std::string(command) + "'");
     }
-    if (w + 1 >= words.size()) return bad(std::string(words[w]) + " needs a name");
-    if (w + 2 < words.size()) return bad("unexpected '" + std::string(words[w + 2]) + "'");
-    c.name = words[w + 1];
-    if (c.kind == ScriptCommand::Kind::key && !key_for_name(c.name, c.key)) {
-      return bad("unknown key name '" + c.name + "'");
+    const std::size_t names = c.kind == ScriptCommand::Kind::close ? 0 : 1;
+    if (w + names >= words.size() && names > 0) return bad(std::string(command) + " needs a name");
+    if (w + names + 1 < words.size()) {
+      return bad("unexpected '" + std::string(words[w + names + 1]) + "'");
+    }
+    if (names > 0) c.name = words[w + 1];
+    const bool keyed = c.kind == ScriptCommand::Kind::key || c.kind == ScriptCommand::Kind::down ||
+                       c.kind == ScriptCommand::Kind::up;
+    if (keyed && !key_for_name(c.name, c.key)) return bad("unknown key name '" + c.name + "'");
+    // A press or a release is of the key alone: shift is a key of its own.
+    if (c.kind == ScriptCommand::Kind::down || c.kind == ScriptCommand::Kind::up) {
+      c.key.shift = false;
     }
     if (c.kind == ScriptCommand::Kind::shot && c.name.find('/') != std::string::npos) {
       return bad("a shot's name cannot hold '/'");
@@ -336,10 +370,11 @@ void connect(VirtualHost& host, Outputs& out) {
 // Saves the screen as NAME.png in the shots directory; a shot that cannot be written is said
 // and the game goes on.
 void shoot(const Machine& machine, const std::string& shots, const std::string& name) {
-  std::vector<std::uint8_t> rgb(320 * 200 * 3);
-  machine.render_rgb(rgb.data());
+  const int width = machine.screen_width(), height = machine.screen_height();
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+  machine.render_screen(rgb.data());
   std::string error;
-  if (!write_png(shots + "/" + name + ".png", 320, 200, PngFormat::rgb, rgb.data(), error)) {
+  if (!write_png(shots + "/" + name + ".png", width, height, PngFormat::rgb, rgb.data(), error)) {
     fail(error);
   }
 }
@@ -349,11 +384,27 @@ void schedule_script(const std::vector<ScriptCommand>& commands, const Options& 
                      const std::string& shots, VirtualHost& host, Machine& machine) {
   for (const ScriptCommand& c : commands) {
     if (c.timed) {
-      const MachineTime t = MachineTime::from_ms(c.ms);
-      if (c.kind == ScriptCommand::Kind::key) {
-        host.schedule_key(machine, t, c.key);
-      } else {
-        machine.schedule(t, [&machine, &shots, name = c.name] { shoot(machine, shots, name); });
+      const MachineTime t = c.time();
+      switch (c.kind) {
+        case ScriptCommand::Kind::key:
+          host.schedule_key(machine, t, c.key);
+          break;
+        case ScriptCommand::Kind::shot:
+          machine.schedule(t, [&machine, &shots, name = c.name] { shoot(machine, shots, name); });
+          break;
+        case ScriptCommand::Kind::down:
+          host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_down(key); });
+          break;
+        case ScriptCommand::Kind::up:
+          host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_up(key); });
+          break;
+        case ScriptCommand::Kind::close:
+          // As the window host ends the program when its window is closed.
+          host.schedule_input(machine, t, [] {
+            std::fflush(stdout);
+            throw ProcessExit{0};
+          });
+          break;
       }
     } else if (c.kind == ScriptCommand::Kind::key) {
       host.type_on_key_wait(c.key);
@@ -425,9 +476,12 @@ int run_headless(int argc, const char* const* argv, std::function<void()> entry)
   VirtualHost host(VirtualHost::Options{.audio = bool(out.wav), .trace = bool(out.trace)});
   host.only_timed_keys_wait = true;
   connect(host, out);
-  Machine machine(host, MachineOptions{.fm_card = !o.no_fm});
+  // No typematic repeat of its own, as in the window: a key held in a recorded session repeats as
+  // the presses that the desktop's repeat recorded.
+  Machine machine(host, MachineOptions{.fm_card = !o.no_fm, .typematic = false});
   schedule_script(commands, o, out.shots, host, machine);
   const int status = run(entry, o, host, machine);
+  host.run_waiting_actions(machine);
   finish(o, out, machine);
   return status;
 }

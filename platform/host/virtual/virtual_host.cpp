@@ -15,11 +15,23 @@ void VirtualHost::type_on_key_wait(Key key) {
 }
 
 void VirtualHost::schedule_key(Machine& machine, MachineTime t, Key key) {
+  schedule_input(machine, t, [&machine, key] { machine.type(key); });
+}
+
+void VirtualHost::schedule_input(Machine& machine, MachineTime t, std::function<void()> input) {
   ++timed_keys_;
-  machine.schedule(t, [this, &machine, key] {
+  machine.schedule(t, [this, input = std::move(input)] {
     --timed_keys_;
-    machine.type(key);
+    input();
   });
+}
+
+void VirtualHost::run_waiting_actions(Machine& machine) {
+  while (!waits_.empty()) {
+    auto action = std::move(waits_.front());
+    waits_.pop_front();
+    if (action(machine)) return;
+  }
 }
 
 void VirtualHost::key_wait(Machine& machine) {

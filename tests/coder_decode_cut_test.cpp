@@ -1,0 +1,54 @@
+// The run-length decoder on streams cut short anywhere: the pixels the data held are drawn,
+// and not one pixel past them, however the runs before the cut were written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "lib/coder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t kBefore = 0xEE;
+
+// Short runs and single pixels, with a long run and a long stretch now and then.
+Bytes scene() {
+  Bytes p(tessera::kPagePixels);
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (std::size_t i = 0; i < p.size();) {
+    const std::size_t kind = next() % 8;
+    const std::size_t n = kind == 0 ? 100 + next() % 60 : kind == 1 ? 1 : 2 + next() % 20;
+    const auto colour = static_cast<std::uint8_t>(next() % 200);
+    for (std::size_t k = 0; k < n && i < p.size(); ++k) {
+      p[i++] = kind == 2 ? static_cast<std::uint8_t>(next() % 200) : colour;
+    }
+  }
+  return p;
+}
+
+TEST(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
+  const Bytes picture = scene();
+  Bytes coded(tessera::kCodedBufferBytes);
+  coded.resize(tessera::incode_stream(picture.data(), coded.data()));
+  ASSERT_GT(coded.size(), 1000u);
+  std::size_t previous = 0;
+  std::vector<std::size_t> cuts;
+  for (std::size_t cut = 0; cut < coded.size(); cut += cut < 600 ? 1 : 37) cuts.push_back(cut);
+  cuts.push_back(coded.size());
+  for (std::size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    Bytes page(tessera::kPagePixels, kBefore);
+    const Bytes data(coded.begin(), coded.begin() + cut);
+    const std::size_t drawn = tessera::decode_stream(data.data(), data.size(), page.data());
+    EXPECT_GE(drawn, previous);
+    previous = drawn;
+    ASSERT_TRUE(std::equal(page.begin(), page.begin() + drawn, picture.begin()));
+    for (std::size_t i = drawn; i < page.size(); ++i) ASSERT_EQ(page[i], kBefore) << i;
+  }
+  EXPECT_EQ(previous, tessera::kPagePixels);
+}
+
+}  // namespace

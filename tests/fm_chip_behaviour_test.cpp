@@ -1,0 +1,165 @@
+// Where the chip's timing and arithmetic show in single samples: the first samples of a note,
+// the two halves of the sine, the feedback history across a key on and when the drums start.
+#include <gtest/gtest.h>
+
+#include "tests/support/fm_signal.h"
+
+namespace {
+
+using fmtest::Chip;
+using fmtest::kKeyDelay;
+using fmtest::OpSetting;
+
+constexpr OpSetting kHeld{0x21, 0x00, 0xF0, 0x00};  // attack 15, no decay, sustained
+
+OpSetting envelope(unsigned ar, unsigned dr, unsigned sl) {
+  return OpSetting{0x21, 0x00, static_cast<std::uint8_t>(ar << 4 | dr),
+                   static_cast<std::uint8_t>(sl << 4)};
+}
+
+// A high note, so that the first samples of the wave are far from zero.
+std::vector<std::int16_t> note(OpSetting car, std::size_t n) {
+  Chip c;
+  c.sine(0, 1000, 6, car);
+  return c.render(n);
+}
+
+TEST(FmChipBehaviour, AttackRate15StartsAtFullLevelAndHoldsItBeforeTheDecay) {
+  const auto held = note(kHeld, 64);
+  for (unsigned dr : {12u, 15u}) {
+    SCOPED_TRACE(dr);
+    const auto x = note(envelope(15, dr, 15), 64);
+    EXPECT_EQ(x[0], 0);  // the write's own sample
+    // The note's first two samples are at 0 dB: the attack ends, then the decay begins.
+    EXPECT_EQ(x[kKeyDelay], held[kKeyDelay]);
+    EXPECT_EQ(x[kKeyDelay + 1], held[kKeyDelay + 1]);
+    // From then on the decay takes its steps, never above the held note.
+    bool fell = false;
+    for (std::size_t i = kKeyDelay + 2; i < x.size(); ++i) {
+      ASSERT_LE(std::abs(x[i]), std::abs(held[i])) << i;
+      fell |= std::abs(x[i]) < std::abs(held[i]);
+    }
+    EXPECT_TRUE(fell);
+  }
+}
+
+TEST(FmChipBehaviour, AFastAttackReachesFullLevelForTwoSamplesWhateverTheDecay) {
+  const auto held = note(kHeld, 400);
+  for (unsigned ar : {11u, 12u, 13u, 14u}) {
+    SCOPED_TRACE(ar);
+    const auto x = note(envelope(ar, 15, 15), 400);
+    int run = 0, longest = 0;
+    for (std::size_t i = kKeyDelay; i < x.size(); ++i) {
+      run = std::abs(held[i]) > 100 && x[i] == held[i] ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, 2);
+  }
+}
+
+TEST(FmChipBehaviour, TheSinesLowerHalfIsOneStepFurtherFromZero) {
+  // F-number 512 at block 2: two wave steps a sample, a period of 512 samples.
+  Chip c;
+  c.sine(0, 512, 2);
+  const auto x = c.render(512 + kKeyDelay);
+  EXPECT_EQ(*std::max_element(x.begin(), x.end()), 4084);
+  EXPECT_EQ(*std::min_element(x.begin(), x.end()), -4085);
+  for (std::size_t i = 1; i < 256; ++i) {
+    ASSERT_EQ(x[kKeyDelay + 256 + i], -x[kKeyDelay + i] - 1) << i;
+  }
+}
+
+TEST(FmChipBehaviour, AnOperatorAtTheEndOfItsEnvelopeGivesMinusOneInItsLowerHalf) {
+  // Additive: the modulator's sine plus a carrier on the same phase whose attack never starts
+  // (an envelope at its end), or whose level is 63 (kept as true silence).
+  auto play = [](std::uint8_t carrier_ar_dr, std::uint8_t carrier_tl) {
+    Chip c;
+    c.op(fmtest::kModOffset[0], kHeld);
+    c.op(fmtest::kCarOffset[0], OpSetting{0x21, carrier_tl, carrier_ar_dr, 0x00});
+    c.connect(0, 0, 1);
+    c.note(0, 512, 2, true);
+    return c.render(2000);
+  };
+  const auto ended = play(0x00, 0);
+  const auto muted = play(0xF0, 63);
+  for (std::size_t i = 0; i < ended.size(); ++i) {
+    ASSERT_EQ(ended[i] - muted[i], muted[i] < 0 ? -1 : 0) << i;
+  }
+}
+
+TEST(FmChipBehaviour, KeyOnRestartsTheNoteOnTheSampleAfterTheWrite) {
+  Chip again, fresh;
+  again.sine(0, 700, 4);
+  fresh.sine(0, 700, 4);
+  again.render(1001);
+  again.note(0, 700, 4, false);  // released at rate 0: it goes on sounding
+  const auto off = again.render(3);
+  again.note(0, 700, 4, true);
+  const auto after = again.render(600);
+  const auto from_start = fresh.render(1001 + 3 + 1);
+  // The write's own sample still plays the old note; the next is the new note's phase 0.
+  EXPECT_EQ(off[0], from_start[1001]);
+  EXPECT_EQ(after[0], from_start[1004]);
+  Chip reference;
+  reference.sine(0, 700, 4);
+  const auto first = reference.render(600 + kKeyDelay);
+  for (std::size_t i = 0; i + 1 < after.size(); ++i) {
+    ASSERT_EQ(after[kKeyDelay + i], first[kKeyDelay + i]) << i;
+  }
+}
+
+TEST(FmChipBehaviour, KeyOnKeepsTheModulatorsFeedbackHistory) {
+  // The modulator heard alone (additive, carrier at level 63) with feedback 7: the new note's
+  // first sample is phase 0 moved by the old note's last two samples, (a + b) / 4 wave steps.
+  Chip c;
+  c.op(fmtest::kModOffset[0], kHeld);
+  c.op(fmtest::kCarOffset[0], fmtest::kMuted);
+  c.connect(0, 7, 1);
+  c.note(0, 300, 3, true);
+  c.render(1000);
+  c.note(0, 300, 3, false);
+  const auto off = c.render(2);
+  c.note(0, 300, 3, true);
+  const auto now = c.render(2);
+  // One wave step a sample: the full-level sine at every index.
+  Chip sine;
+  sine.sine(0, 256, 2);
+  const auto wave = sine.render(1024 + kKeyDelay);
+  const int a = off[1], b = now[0];  // the samples before the new note's first
+  const unsigned index = static_cast<unsigned>((a + b) >> 2) & 1023;
+  EXPECT_EQ(now[1], wave[kKeyDelay + index]);
+  EXPECT_NE(now[1], wave[kKeyDelay]);  // what a cleared history would give
+}
+
+TEST(FmChipBehaviour, BassDrumAndCymbalStartASampleAfterTheOtherDrums) {
+  constexpr unsigned kRhythm = 0x20;
+  // Channels 6 and 8 at one pitch; the bass drum additive, so that its carrier plays alone and
+  // sounds as the tom-tom does.
+  auto kit = [](Chip& c) {
+    for (std::uint8_t o : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}) c.op(o, kHeld);
+    c.connect(6, 0, 1);
+    c.op(0x10, fmtest::kMuted);
+    c.note(6, 600, 4, false);
+    c.note(7, 600, 4, false);
+    c.note(8, 600, 4, false);
+  };
+  auto hit = [&](unsigned bit) {
+    Chip c;
+    kit(c);
+    c.w(0xBD, kRhythm | bit);
+    return c.render(300);
+  };
+  const auto tom = hit(0x04), bass = hit(0x10);
+  EXPECT_NE(tom[0], 0);
+  EXPECT_EQ(bass[0], 0);
+  for (std::size_t i = 0; i + 1 < tom.size(); ++i) ASSERT_EQ(bass[i + 1], tom[i]) << i;
+  // The cymbal's wave never passes zero; it too is silent on the write's own sample.
+  const auto cymbal = hit(0x02);
+  EXPECT_EQ(cymbal[0], 0);
+  EXPECT_GT(std::abs(cymbal[1]), 1000);
+  // The snare drum and the hi-hat sound from it, as the tom-tom does.
+  EXPECT_NE(hit(0x08)[0], 0);
+  EXPECT_NE(hit(0x01)[0], 0);
+}
+
+}  // namespace
