@@ -1,10 +1,12 @@
 # The browser build, configured with emcmake (make web): the machine, the library and the game
 # compiled to WebAssembly, with the web host for the site and the virtual host for node. No
-# GTest, libpng, FreeType, SDL or tools: the content tools stay native, and the site packs the
-# native build's data (RC_NATIVE_DATA).
-set(RC_NATIVE_DATA "" CACHE PATH "The native build's data directory, packed into the site")
-if(NOT EXISTS "${RC_NATIVE_DATA}/pass.dat")
-  message(FATAL_ERROR "RC_NATIVE_DATA must name the native build's data (make web builds it)")
+# GTest, libpng, FreeType, SDL or tools: the content tools stay native, and the web build takes
+# the native build's (RC_NATIVE_BUILD) data and text-mode font.
+set(RC_NATIVE_BUILD "" CACHE PATH "The native build, whose data and text font the site takes")
+set(RC_NATIVE_DATA ${RC_NATIVE_BUILD}/data)
+set(RC_TEXT_FONT ${RC_NATIVE_BUILD}/generated/text_font.cpp)
+if(NOT EXISTS "${RC_NATIVE_DATA}/pass.dat" OR NOT EXISTS "${RC_TEXT_FONT}")
+  message(FATAL_ERROR "RC_NATIVE_BUILD must name a native build with its data (make web makes it)")
 endif()
 
 # The program ends by throwing pc::ProcessExit, also from inside a sleeping wait.
@@ -12,16 +14,21 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 include_directories(${PROJECT_SOURCE_DIR})
 
+configure_file(riddle_castle_version.h.in ${PROJECT_BINARY_DIR}/generated/riddle_castle_version.h
+               @ONLY)
+add_library(project_version INTERFACE)
+target_include_directories(project_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
 file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
-add_library(platform STATIC ${RC_MACHINE_SOURCES})
+add_library(platform STATIC ${RC_MACHINE_SOURCES} ${RC_TEXT_FONT})
 
 # The virtual host and the headless runner, with a PNG writer that writes none.
 file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
 list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
 add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp)
-target_link_libraries(platform_virtual PUBLIC platform)
+target_link_libraries(platform_virtual PUBLIC platform PRIVATE project_version)
 
 add_subdirectory(lib)
 add_subdirectory(game)
