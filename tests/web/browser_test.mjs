@@ -73,6 +73,7 @@ async function play(browser, url, c, shots) {
       if (state.error) throw new Error(`the page: ${state.error}`);
       if (state.waits !== i + 1) throw new Error(`${state.waits} waits for a key, expected ${i + 1}`);
       const rgba = Buffer.from(state.b64, 'base64');
+      if (rgba.length !== 320 * 200 * 4) throw new Error(`wait ${i + 1}: a ${rgba.length}-byte canvas`);
       const diff = differing(shots[i], rgba);
       if (diff.count !== 0) {
         mkdirSync(failures, { recursive: true });

@@ -40,8 +40,9 @@ EM_JS(int, page_next_key, (char* code, int size), {
   if (key.caps !== undefined) event |= 4 | (key.caps ? 8 : 0) | (key.num ? 16 : 0);
   return event;
 });
-EM_JS(void, page_draw, (const std::uint8_t* rgba, int key_wait),
-      { Module.page.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), key_wait != 0); });
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int key_wait), {
+  Module.page.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, key_wait != 0);
+});
 EM_JS(void, page_audio, (const std::int16_t* samples, int count),
       { Module.page.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
@@ -163,9 +164,18 @@ bool WebHost::screen_changed(const Machine& machine) {
 void WebHost::present(const Machine& machine, bool key_wait) {
   if (!screen_changed(machine) && !key_wait) return;
   drawn_ = true;
-  machine.render_rgb(rgb_.data());
-  for (int i = 0; i < kPixels; ++i) std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
-  page_draw(rgba_.data(), key_wait);
+  // 320 x 200, or the text screen's 640 x 400.
+  const int width = machine.screen_width(), height = machine.screen_height();
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
+  rgb_.resize(pixels * 3);
+  rgba_.resize(pixels * 4, 255);
+  machine.render_screen(rgb_.data());
+  for (std::size_t i = 0; i < pixels; ++i) std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
+  page_draw(rgba_.data(), width, height, key_wait);
+}
+
+void WebHost::show(const Machine& machine) {
+  present(machine, false);
 }
 
 void WebHost::audio(const std::int16_t* samples, std::size_t count) {
@@ -192,6 +202,7 @@ int run_web(std::function<void()> entry) {
     } catch (const ProcessExit& e) {
       status = e.status;
     }
+    host.show(machine);  // the last screen stays on the page (a text screen's farewell)
   }
   std::fflush(stdout);
   page_ended(status);

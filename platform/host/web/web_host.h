@@ -26,6 +26,9 @@ class WebHost : public Host {
   void stdout_text(const char* text) override;
   [[noreturn]] void exit(int status) override;
 
+  // Draws the screen as it is now when it changed: the program's last screen once it has ended.
+  void show(const Machine& machine);
+
  private:
   // Sleeps until the page's clock reaches `until`, or until a key went to the machine when
   // key_breaks; meanwhile keeps the machine's time, sound and picture up with the clock.

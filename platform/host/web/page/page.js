@@ -7,7 +7,7 @@ var Module = (() => {
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(320, 200);
+  let image = context.createImageData(320, 200);
   const box = $('box');
 
   // What the page shows and has played, for anyone who looks (the browser test does).
@@ -190,7 +190,13 @@ var Module = (() => {
       nextKey() {
         return queue.shift() || null;
       },
-      draw(rgba, keyWait) {
+      draw(rgba, width, height, keyWait) {
+        // 320 x 200, or 640 x 400 for the text screen; the page shows either at 4:3.
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+          image = context.createImageData(width, height);
+        }
         image.data.set(rgba);
         context.putImageData(image, 0, 0);
         page.frames++;
@@ -200,7 +206,7 @@ var Module = (() => {
           canvas.focus();
         }
         if (keyWait) {
-          page.keyWaitPixels = context.getImageData(0, 0, 320, 200).data;
+          page.keyWaitPixels = context.getImageData(0, 0, width, height).data;
           page.keyWaits++;
         }
       },
