@@ -2,8 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The second test build: AddressSanitizer, UndefinedBehaviorSanitizer and leak detection.
+# The second test build: AddressSanitizer, UndefinedBehaviorSanitizer and leak detection, with
+# clang, so that both compilers stay free of warnings.
 ASAN_BUILD ?= build-asan
+# The builds of a packager: Release with everything, and Release without the tests and without
+# SDL2, installed (scripts/check-package).
+RELEASE_BUILD ?= build-release
+PACKAGE_BUILD ?= build-package
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # `make fuzz`: the libFuzzer targets, each run for FUZZ_SECONDS (FUZZ_JOBS at a time).
 FUZZ_BUILD ?= build-fuzz
@@ -29,13 +34,19 @@ build: configure
 play: build
 	@cd $(BUILD)/data && ../riddle-castle
 
-test: build
+# Our own test trees turn warnings into errors.
+test: bootstrap
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
 	@scripts/test-web $(BUILD) $(WEB_BUILD)
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_SANITIZE=ON >/dev/null
+	@grep -qs 'CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON -DRC_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

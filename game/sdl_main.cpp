@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "game/window_icon.h"
 #include "platform/host/installed_data.h"
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/host/sdl/window_icon.h"
 
 // Where `cmake --install` puts the data, from the programs' directory.
 #ifndef RC_DATA_FROM_PROGRAM
@@ -12,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  pc::set_window_icon(game::kWindowIcon, game::kWindowIconSize);
   std::string data;
   const std::vector<const char*> args =
       pc::with_installed_data(argc, argv, "pass.dat", RC_DATA_FROM_PROGRAM, data);

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-// Vectors pass only between inlined helpers of this file, never across its interface.
+// Vectors pass only between inlined helpers of this file, never across its interface. They go
+// by reference: for a vector passed by value GCC prints its ABI note despite the pragma.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace tessera::rows {
@@ -19,14 +20,14 @@ inline Lanes load(const std::uint8_t* p) {
   return v;
 }
 
-inline void store(std::uint8_t* p, Lanes v) {
+inline void store(std::uint8_t* p, const Lanes& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
 // A transparent pixel keeps dst; any other takes what pick gives for it.
 template <class Pick, class PickOne>
 inline void keyed(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int w,
-                  int h, std::uint8_t key, Pick pick, PickOne pick_one) {
+                  int h, std::uint8_t key, const Pick& pick, const PickOne& pick_one) {
   const Lanes k = Lanes{} + key;
   for (int y = 0; y < h; ++y, dst += dst_stride, src += src_stride) {
     int i = 0;
@@ -53,7 +54,7 @@ RC_WIDE_VECTORS
 void copy_unless(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int w,
                  int h, std::uint8_t key) {
   keyed(
-      dst, dst_stride, src, src_stride, w, h, key, [](Lanes s) { return s; },
+      dst, dst_stride, src, src_stride, w, h, key, [](const Lanes& s) { return s; },
       [](std::uint8_t s) { return s; });
 }
 
@@ -62,7 +63,7 @@ void fill_unless(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int
                  int h, std::uint8_t key, std::uint8_t colour) {
   const Lanes c = Lanes{} + colour;
   keyed(
-      dst, dst_stride, src, src_stride, w, h, key, [c](Lanes) { return c; },
+      dst, dst_stride, src, src_stride, w, h, key, [c](const Lanes&) { return c; },
       [colour](std::uint8_t) { return colour; });
 }
 

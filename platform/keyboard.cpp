@@ -118,7 +118,8 @@ std::string key_name(Key key) {
     if (n.key == key) return n.name;
   }
   if (!key.extended && key.scan >= keys::f1.scan && key.scan < keys::f1.scan + 10) {
-    return "F" + std::to_string(key.scan - keys::f1.scan + 1);
+    std::string name = "F";
+    return name += std::to_string(key.scan - keys::f1.scan + 1);
   }
   for (std::size_t i = 0; !key.extended && i < sizeof kRowScan; ++i) {
     if (kRowScan[i] == key.scan) return std::string(1, kPlainRow[i]);

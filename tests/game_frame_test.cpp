@@ -177,7 +177,7 @@ TEST_F(Frame, KeysTypedDuringTheLogoAndTheMenusFadeInAreDiscarded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::uint64_t start = now_ms();
-    for (const auto& [ms, name] : c.typed) at_ms(start + ms, [this, name] { type(name); });
+    for (const auto& [ms, name] : c.typed) at_ms(start + ms, [this, key = name] { type(key); });
     if (c.logo) {
       EXPECT_EQ(run(game::mark), -1);
       // 64 steps of 25 ms, 2600 ms, 34 steps of 25 ms.

@@ -129,12 +129,12 @@ TEST(BuiltSprites, HeroAndMonstersStandOnTheRoad) {
   EXPECT_EQ(hero->images[0].width, hero->images[1].width);
   EXPECT_EQ(hero->images[0].height, hero->images[1].height);
   EXPECT_NE(hero->images[0].pixels, hero->images[1].pixels) << "the frames must differ to walk";
-  std::set<std::vector<std::uint8_t>> different;
+  std::set<std::string> different;
   for (std::size_t i = 1; i <= 10; ++i) {
     const int feet = 130 + lowest_ink_row(monsters->images[i]);
     EXPECT_GE(feet, 174) << "monster " << i;
     EXPECT_LE(feet, 199) << "monster " << i;
-    different.insert(monsters->images[i].pixels);
+    different.emplace(monsters->images[i].pixels.begin(), monsters->images[i].pixels.end());
   }
   EXPECT_EQ(different.size(), 10u) << "ten different monsters";
 }

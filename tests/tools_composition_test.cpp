@@ -32,7 +32,7 @@ class Composition : public MachineTest {
 TEST_F(Composition, LibraryDrawingAgainstUnifont) {
   HexFont hex;
   std::string error;
-  ASSERT_TRUE(load_hex("/usr/share/unifont/unifont.hex", hex, error)) << error;
+  ASSERT_TRUE(load_hex(RC_UNIFONT_HEX, hex, error)) << error;
   std::vector<Glyph> reference;
   ASSERT_TRUE(reference_syllables(hex, reference, error)) << error;
   const std::string path = font_path(reference);

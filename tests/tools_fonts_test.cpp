@@ -128,7 +128,7 @@ TEST(Faces, OutlineSurroundsTheInk) {
 
 TEST(Faces, SpecialSymbolsAreSevenDistinctGlyphs) {
   const auto bytes = special_bytes();
-  std::set<std::vector<std::uint8_t>> seen;
+  std::set<std::string> seen;
   for (int n = 0; n < 7; ++n) {
     const Glyph g = glyph_from_bytes(&bytes[32 * n]);
     EXPECT_GT(popcount(g), 20) << n;
@@ -140,7 +140,7 @@ TEST(Faces, SpecialSymbolsAreSevenDistinctGlyphs) {
 TEST(Faces, EnglishGlyphsAreCodes21To7E) {
   HexFont font;
   std::string error;
-  ASSERT_TRUE(load_hex("/usr/share/unifont/unifont.hex", font, error)) << error;
+  ASSERT_TRUE(load_hex(RC_UNIFONT_HEX, font, error)) << error;
   std::array<Glyph, 94> english;
   ASSERT_TRUE(english_glyphs(font, english, error)) << error;
   const auto bytes = english_bytes(english, nullptr);
@@ -148,7 +148,7 @@ TEST(Faces, EnglishGlyphsAreCodes21To7E) {
   // Every face keeps the letters apart.
   for (Transform t : {Transform{nullptr}, Transform{bold}, Transform{italic}, Transform{outline}}) {
     const auto face = english_bytes(english, t);
-    std::set<std::vector<std::uint8_t>> seen;
+    std::set<std::string> seen;
     for (int n = 0; n < 94; ++n) seen.emplace(face.begin() + 16 * n, face.begin() + 16 * (n + 1));
     EXPECT_EQ(seen.size(), 94u);
   }

@@ -181,7 +181,8 @@ std::vector<std::uint8_t> header(const char* id, int count) {
 std::vector<std::uint8_t> one_record(const char* id, std::initializer_list<std::uint8_t> record) {
   auto h = header(id, 1);
   bytes::put32(h, 18, 274);
-  h.insert(h.end(), record);
+  h.resize(274 + record.size());
+  std::copy(record.begin(), record.end(), h.begin() + 274);
   return h;
 }
 

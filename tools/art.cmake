@@ -1,6 +1,5 @@
 # The game's pictures and sprites: make-art renders the sprites from Noto Color Emoji and paints
 # the pictures by code, lettering them with the font files built from Unifont.
-set(RC_EMOJI_FONT /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/art/*.cpp)
 add_executable(make-art ${ART_SOURCES})
 target_link_libraries(make-art PRIVATE tools_core platform_virtual Freetype::Freetype)

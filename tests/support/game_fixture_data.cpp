@@ -84,8 +84,11 @@ void write_fonts(const std::string& dir) {
 std::string riddles(int n, char right) {
   std::string out;
   for (int k = 1; k <= n; ++k) {
-    out += "Q" + std::to_string(k) + "\n";
-    out += std::string("a,b,c,d,") + right + "\n";
+    out += 'Q';
+    out += std::to_string(k);
+    out += "\na,b,c,d,";
+    out += right;
+    out += '\n';
   }
   return out;
 }

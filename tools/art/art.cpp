@@ -153,7 +153,7 @@ void compose(Art& a, const Art& b, int x, int y) {
     }
 }
 
-std::vector<std::uint8_t> to_indices(const Art& a, tools::Dither dither) {
+tools::Rgba to_rgba(const Art& a) {
   tools::Rgba rgba;
   rgba.width = a.width, rgba.height = a.height;
   rgba.pixels.resize(a.px.size());
@@ -165,7 +165,11 @@ std::vector<std::uint8_t> to_indices(const Art& a, tools::Dither dither) {
     }
     rgba.pixels[i + 3] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
   }
-  return tools::map_colours(rgba, tessera::default_palette, dither);
+  return rgba;
+}
+
+std::vector<std::uint8_t> to_indices(const Art& a, tools::Dither dither) {
+  return tools::map_colours(to_rgba(a), tessera::default_palette, dither);
 }
 
 void outline(std::vector<std::uint8_t>& indices, int width, int height, std::uint8_t colour) {

@@ -46,6 +46,8 @@ Art squeeze_below(const Art& a, int from, float centre, float factor);
 // b over a at (x, y).
 void compose(Art& a, const Art& b, int x, int y);
 
+// Straight (not premultiplied) 8-bit RGBA.
+tools::Rgba to_rgba(const Art& a);
 // Palette indices of the default palette; pixels with alpha below one half become 255.
 std::vector<std::uint8_t> to_indices(const Art& a, tools::Dither dither = tools::Dither::kNone);
 // Transparent pixels next to the sprite (eight neighbours) take the colour.

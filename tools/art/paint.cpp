@@ -37,12 +37,12 @@ float smooth_noise(float x, float y, int cell, int seed) {
   return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
-Canvas::Canvas() : art_(blank(320, 200)) {
+Canvas::Canvas(int width, int height) : art_(blank(width, height)) {
   for (std::size_t i = 3; i < art_.px.size(); i += 4) art_.px[i] = 1.0f;
 }
 
 void Canvas::set(int x, int y, Colour c, float alpha) {
-  if (x < 0 || y < 0 || x >= 320 || y >= 200 || alpha <= 0) return;
+  if (x < 0 || y < 0 || x >= art_.width || y >= art_.height || alpha <= 0) return;
   alpha = std::min(alpha, 1.0f);
   float* p = art_.at(x, y);
   p[0] = c.r * alpha + p[0] * (1 - alpha);
@@ -58,7 +58,7 @@ void Canvas::clear_all() {
 void Canvas::gradient(int y1, int y2, Colour top, Colour bottom) {
   for (int y = y1; y <= y2; ++y) {
     const Colour c = mix(top, bottom, y2 > y1 ? static_cast<float>(y - y1) / (y2 - y1) : 0.0f);
-    for (int x = 0; x < 320; ++x) set(x, y, c);
+    for (int x = 0; x < art_.width; ++x) set(x, y, c);
   }
 }
 
@@ -97,8 +97,8 @@ void Canvas::polygon(const float* xy, int n, Colour c, float alpha) {
   float top = 1e9f, bottom = -1e9f;
   for (int i = 0; i < n; ++i)
     top = std::min(top, xy[2 * i + 1]), bottom = std::max(bottom, xy[2 * i + 1]);
-  for (int y = std::max(0, static_cast<int>(top)); y <= std::min(199, static_cast<int>(bottom));
-       ++y) {
+  for (int y = std::max(0, static_cast<int>(top));
+       y <= std::min(art_.height - 1, static_cast<int>(bottom)); ++y) {
     const float sy = y + 0.5f;
     std::vector<float> xs;
     for (int i = 0; i < n; ++i) {
@@ -116,10 +116,10 @@ void Canvas::polygon(const float* xy, int n, Colour c, float alpha) {
 }
 
 void Canvas::below(const std::function<float(float)>& top, int y2, Colour c, float alpha) {
-  for (int x = 0; x < 320; ++x) {
+  for (int x = 0; x < art_.width; ++x) {
     const float t = top(x + 0.5f);
     const int y1 = static_cast<int>(std::floor(t));
-    if (y1 >= 0 && y1 < 200) set(x, y1, c, alpha * (1.0f - (t - y1)));  // soft top edge
+    if (y1 >= 0 && y1 < art_.height) set(x, y1, c, alpha * (1.0f - (t - y1)));  // soft top edge
     for (int y = std::max(0, y1 + 1); y <= y2; ++y) set(x, y, c, alpha);
   }
 }
@@ -140,8 +140,8 @@ void Canvas::line(float x1, float y1, float x2, float y2, float width, Colour c,
 }
 
 void Canvas::texture(int x1, int y1, int x2, int y2, float amount, int cell, int seed) {
-  for (int y = std::max(0, y1); y <= std::min(199, y2); ++y)
-    for (int x = std::max(0, x1); x <= std::min(319, x2); ++x) {
+  for (int y = std::max(0, y1); y <= std::min(art_.height - 1, y2); ++y)
+    for (int x = std::max(0, x1); x <= std::min(art_.width - 1, x2); ++x) {
       float* p = art_.at(x, y);
       if (p[3] <= 0) continue;
       const float n = (smooth_noise(x, y, cell, seed) - 0.5f) * 2 * amount;

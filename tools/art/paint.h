@@ -1,7 +1,7 @@
 #pragma once
-// Painting scenes by code on a 320 x 200 art canvas: skies, hills, trees, water, buildings and
-// light. Everything is opaque unless painted transparent; the canvas is mapped to the default
-// palette with ordered dithering at the end.
+// Painting scenes by code on an art canvas (320 x 200 for the screen): skies, hills, trees, water,
+// buildings and light. Everything is opaque unless painted transparent; the canvas is mapped to the
+// default palette with ordered dithering at the end.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -27,7 +27,8 @@ float smooth_noise(float x, float y, int cell, int seed);
 
 class Canvas {
  public:
-  Canvas();
+  // Opaque black; 320 x 200 is the screen.
+  explicit Canvas(int width = 320, int height = 200);
   Art& art() { return art_; }
   const Art& art() const { return art_; }
   void set(int x, int y, Colour c, float alpha = 1.0f);

@@ -35,7 +35,7 @@ bool Lettering::load_fonts(const std::string& data_dir, std::string& error) {
 
 Mask Lettering::mask(const std::string& utf8) const {
   std::string johab;
-  if (!tools::utf8_to_johab(utf8, johab)) johab = "?";
+  if (!tools::utf8_to_johab(utf8, johab)) johab.assign(1, '?');
   constexpr std::uint8_t kInk = 1, kPaper = 0;
   std::uint8_t* screen = tessera::page_pointer(0);
   std::memset(screen, kPaper, tessera::kPageBytes);

@@ -72,7 +72,9 @@ std::string save_screenshot(const std::string& directory, const std::uint8_t* rg
   const std::string base = directory + "/riddle-castle-" + stamp;
   // Several in one second get -2, -3...
   for (int n = 1; n < 100; ++n) {
-    const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    std::string path = base;
+    if (n > 1) path += '-' + std::to_string(n);
+    path += ".png";
     if (!create_new(path)) {
       if (errno == EEXIST) continue;
       return "";

@@ -16,6 +16,7 @@
 #include "platform/host/sdl/screenshot.h"
 #include "platform/host/sdl/session_record.h"
 #include "platform/host/sdl/session_replay.h"
+#include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/window_options.h"
 #include "platform/host/sdl/window_renderer.h"
 #include "platform/machine.h"
@@ -164,6 +165,7 @@ bool SdlHost::open(std::string& error) {
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  apply_window_icon(window_);
   // Keys are read as keys: no input method between them and the keyboard.
   SDL_StopTextInput();
   draw();
