@@ -10,7 +10,8 @@ static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 &&
               SDL_SCANCODE_RGUI == 0xE7);
 
 bool key_for_scancode(SDL_Scancode code, Key& key) {
-  return code >= 0 && code <= 0xFFFF && key_for_usb_usage(std::uint16_t(code), key);
+  const int usage = code;
+  return usage >= 0 && usage <= 0xFFFF && key_for_usb_usage(std::uint16_t(usage), key);
 }
 
 }  // namespace pc
