@@ -14,8 +14,11 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stac
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
+# `make web`: the site (WebAssembly, the page and the game's data) in $(WEB_BUILD)/site.
+WEB_BUILD ?= build-web
+SERVE_PORT ?= 8000
 
-.PHONY: all bootstrap configure build play test bench fuzz format docs
+.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures
 
 all: build
 
@@ -36,6 +39,8 @@ test: bootstrap
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
+	@scripts/test-web $(BUILD) $(WEB_BUILD)
 	@grep -qs 'CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON -DRC_SANITIZE=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -46,6 +51,15 @@ test: bootstrap
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@scripts/run-bench $(BUILD)
+
+web: build
+	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
+
+serve: web
+	@node scripts/serve-site.mjs $(WEB_BUILD)/site $(SERVE_PORT)
+
+web-figures: web
+	@scripts/web-figures $(WEB_BUILD)
 
 fuzz:
 	@RC_BOOTSTRAP_EXTRA="clang libclang-rt-14-dev python3" scripts/bootstrap

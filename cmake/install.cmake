@@ -66,13 +66,16 @@ install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/pla
 install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
         DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
-  # The window host's header declares its class, with the sound ring and window state it holds;
-  # a program sets its window's icon through window_icon.h.
+  # The window host's header declares its class, with the sound ring and window state it holds
+  # (a program sets its window's icon through window_icon.h),
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
                 ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
                 ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
                 ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_icon.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
+  # and the clock following it shares with the browser host.
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host COMPONENT tessera)
 endif()
 
 # find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when

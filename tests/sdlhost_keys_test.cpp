@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/host/scan_codes.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/interrupts.h"
@@ -164,3 +165,49 @@ TEST(KeyMapTable, EveryPositionHasItsOwnKey) {
 }
 
 }  // namespace
+
+// The browser names the same positions (KeyboardEvent.code); one table serves both hosts.
+TEST(BrowserKeys, EachNameIsTheKeyOfTheSamePositionOnTheDesktop) {
+  const std::pair<const char*, SDL_Scancode> cases[] = {
+      {"ArrowLeft", SDL_SCANCODE_LEFT},
+      {"ArrowRight", SDL_SCANCODE_RIGHT},
+      {"ArrowUp", SDL_SCANCODE_UP},
+      {"ArrowDown", SDL_SCANCODE_DOWN},
+      {"Enter", SDL_SCANCODE_RETURN},
+      {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+      {"Escape", SDL_SCANCODE_ESCAPE},
+      {"Space", SDL_SCANCODE_SPACE},
+      {"Digit1", SDL_SCANCODE_1},
+      {"Digit2", SDL_SCANCODE_2},
+      {"Digit0", SDL_SCANCODE_0},
+      {"KeyA", SDL_SCANCODE_A},
+      {"KeyZ", SDL_SCANCODE_Z},
+      {"Numpad4", SDL_SCANCODE_KP_4},
+      {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE},
+      {"ShiftLeft", SDL_SCANCODE_LSHIFT},
+      {"ShiftRight", SDL_SCANCODE_RSHIFT},
+      {"ControlRight", SDL_SCANCODE_RCTRL},
+      {"AltRight", SDL_SCANCODE_RALT},
+      {"Backslash", SDL_SCANCODE_BACKSLASH},
+      {"IntlBackslash", SDL_SCANCODE_NONUSBACKSLASH},
+      {"Quote", SDL_SCANCODE_APOSTROPHE},
+      {"Backquote", SDL_SCANCODE_GRAVE},
+      {"F10", SDL_SCANCODE_F10},
+      {"F12", SDL_SCANCODE_F12},
+      {"Delete", SDL_SCANCODE_DELETE},
+      {"ContextMenu", SDL_SCANCODE_APPLICATION},
+  };
+  for (const auto& [name, code] : cases) {
+    pc::Key key;
+    ASSERT_TRUE(pc::key_for_dom_code(name, key)) << name;
+    EXPECT_EQ(key, mapped(code)) << name;
+  }
+}
+
+TEST(BrowserKeys, NamesThePcKeyboardLacksAreNotKeys) {
+  for (const char* name : {"", "Fn", "Lang1", "MediaPlayPause", "arrowleft", "Arrow", "KeyA ",
+                           "F13", "NumpadEqual", "IntlYen"}) {
+    pc::Key key;
+    EXPECT_FALSE(pc::key_for_dom_code(name, key)) << '"' << name << '"';
+  }
+}

@@ -35,9 +35,6 @@ constexpr int kTextWidth = kTextColumns * 8, kTextHeight = kTextRows * 16;
 constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / kFrameHz);
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr auto kAudioPeriod = kFrame / 2;
-// A machine that fell this far behind the wall clock (the process was stopped, the desktop
-// stalled) starts following it again from where it is instead of rushing to catch up.
-constexpr auto kMaxLag = 150ms;
 constexpr std::size_t kRingCapacity = 1 << 15;
 // How long the text screen a program left stays up when nobody presses a key.
 constexpr auto kEndScreenTime = 10s;
@@ -243,28 +240,17 @@ void SdlHost::close() {
 }
 
 MachineTime SdlHost::machine_time_at(Clock::time_point t) const {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - origin_).count();
-  if (ns <= 0) return MachineTime{};
-  return MachineTime::from_ns(std::uint64_t(ns));
+  return clock_.machine_time_at(t.time_since_epoch());
 }
-
-namespace {
-std::chrono::nanoseconds since_start(MachineTime t) {
-  return std::chrono::nanoseconds(t.ns());
-}
-}  // namespace
 
 SdlHost::Clock::time_point SdlHost::wall_time_of(MachineTime t) const {
-  return origin_ + since_start(t);
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(clock_.reading_at(t)));
 }
 
 void SdlHost::follow_clock(const Machine& machine) {
   const Clock::time_point now = Clock::now();
-  if (!clock_set_ || machine_time_at(now - kMaxLag) > machine.now()) {
-    if (!clock_set_) next_frame_ = now;
-    clock_set_ = true;
-    origin_ = now - since_start(machine.now());
-  }
+  if (!clock_.started()) next_frame_ = now;
+  clock_.follow(machine.now(), now.time_since_epoch());
 }
 
 void SdlHost::wait(Machine& machine, MachineTime until) {

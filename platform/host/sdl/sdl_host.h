@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/realtime_clock.h"
 #include "platform/host/sdl/audio_ring.h"
 #include "platform/host/sdl/window_state.h"
 #include "platform/keyboard.h"
@@ -111,8 +112,7 @@ class SdlHost : public Host {
   std::uint32_t device_ = 0;
   std::unique_ptr<AudioRing> ring_;
 
-  bool clock_set_ = false;
-  Clock::time_point origin_;  // the wall time of machine time 0
+  RealtimeClock clock_;
   Clock::time_point next_frame_;
   bool redraw_ = true;       // the window needs the picture again
   bool events_due_ = false;  // the desktop's events are to be read

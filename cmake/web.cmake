@@ -1,0 +1,61 @@
+# The browser build, configured with emcmake (make web): the machine, the library and the game
+# compiled to WebAssembly, with the web host for the site and the virtual host for node. No
+# GTest, libpng, FreeType, SDL or tools: the content tools stay native, and the web build takes
+# the native build's (RC_NATIVE_BUILD) data and text-mode font.
+set(RC_NATIVE_BUILD "" CACHE PATH "The native build, whose data and text font the site takes")
+set(RC_NATIVE_DATA ${RC_NATIVE_BUILD}/data)
+set(RC_TEXT_FONT ${RC_NATIVE_BUILD}/generated/text_font.cpp)
+if(NOT EXISTS "${RC_NATIVE_DATA}/pass.dat" OR NOT EXISTS "${RC_TEXT_FONT}")
+  message(FATAL_ERROR "RC_NATIVE_BUILD must name a native build with its data (make web makes it)")
+endif()
+
+# The program ends by throwing pc::ProcessExit, also from inside a sleeping wait.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+include_directories(${PROJECT_SOURCE_DIR})
+
+configure_file(riddle_castle_version.h.in ${PROJECT_BINARY_DIR}/generated/riddle_castle_version.h
+               @ONLY)
+add_library(project_version INTERFACE)
+target_include_directories(project_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
+file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
+add_library(platform STATIC ${RC_MACHINE_SOURCES} ${RC_TEXT_FONT})
+
+# The virtual host and the headless runner, with a PNG writer that writes none.
+file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
+list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
+add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
+  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp)
+target_link_libraries(platform_virtual PUBLIC platform PRIVATE project_version)
+
+add_subdirectory(lib)
+add_subdirectory(game)
+add_subdirectory(platform/host/web)
+
+# The headless runner under node, on the real file system: the same play-through as the native
+# runner's, for the comparison of status, game time and sound.
+target_link_options(riddle-castle-headless PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(riddle-castle-headless PROPERTIES
+  SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/node)
+
+# The site: the page, the game's program and its data, in build-web/site.
+set(RC_SITE_DIR ${PROJECT_BINARY_DIR}/site)
+add_executable(riddle-castle-site ${PROJECT_SOURCE_DIR}/game/web_main.cpp)
+target_link_libraries(riddle-castle-site PRIVATE game platform_web)
+file(GLOB_RECURSE RC_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${RC_NATIVE_DATA}/*)
+target_link_options(riddle-castle-site PRIVATE
+  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  -sMINIFY_HTML=0 "SHELL:--preload-file ${RC_NATIVE_DATA}@/data")
+set_target_properties(riddle-castle-site PROPERTIES
+  OUTPUT_NAME riddle-castle SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${RC_SITE_DIR}
+  LINK_DEPENDS "${RC_NATIVE_DATA_FILES}")
+set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/host/web/page)
+add_custom_target(site_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    ${RC_PAGE_DIR}/index.html ${RC_PAGE_DIR}/page.js ${RC_PAGE_DIR}/ring-player.js ${RC_SITE_DIR}
+  COMMENT "The site's page")

@@ -1,0 +1,60 @@
+// Debian's Chromium, headless, driven through puppeteer-core (which never downloads a browser),
+// with the site served on 127.0.0.1. withSite closes the browser and the server whatever happens.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from '../../scripts/serve-site.mjs';
+
+export const chromiumPath = process.env.RC_CHROMIUM || '/usr/bin/chromium';
+
+export async function withSite(siteDir, work) {
+  const profile = mkdtempSync(join(tmpdir(), 'rc-chromium-'));
+  const { server, url } = await serve(siteDir);
+  let browser = null;
+  try {
+    const args = [
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${profile}`,
+    ];
+    // Chromium's sandbox cannot start as root; nobody else needs it off.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({
+      executablePath: chromiumPath,
+      headless: true,
+      args,
+      protocolTimeout: 240000,
+    });
+    return await work(browser, url);
+  } finally {
+    if (browser) await browser.close().catch(() => browser.process()?.kill('SIGKILL'));
+    server.closeAllConnections?.();
+    await new Promise((done) => server.close(done));
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// A fresh page of the site (a fresh machine: the page makes it once), with its errors collected.
+export async function openGame(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  return { page, errors };
+}
+
+// Waits until test (run in the page, with args) passes; the page's state is in
+// window.riddleCastle once page.js has run.
+export async function until(page, test, what, timeoutMs, ...args) {
+  try {
+    await page.waitForFunction(test, { timeout: timeoutMs, polling: 50 }, ...args);
+  } catch (e) {
+    const state = await page.evaluate(() => {
+      const s = window.riddleCastle;
+      return s ? JSON.stringify({ ...s, keyWaitPixels: undefined }) : 'no page state';
+    }).catch(() => 'page gone');
+    throw new Error(`${what}: not within ${timeoutMs / 1000} s (${state})`);
+  }
+}
