@@ -196,10 +196,13 @@ void Vga::render_rgb(std::uint8_t* out) const {
     std::fill(out, out + 320 * 200 * 3, std::uint8_t{0});
     return;
   }
+  // The 256 colours are expanded once, not once a pixel.
+  std::uint8_t colours[768];
+  for (int i = 0; i < 768; ++i) colours[i] = dac_to_8bit(dac_[i]);
   const std::uint32_t base = std::uint32_t(start_address()) * 4;
   for (std::uint32_t i = 0; i < 320 * 200; ++i) {
-    const std::uint8_t* rgb = dac_ + 3 * vram_[(base + i) % kVideoMemoryBytes];
-    for (int c = 0; c < 3; ++c) out[3 * i + c] = dac_to_8bit(rgb[c]);
+    const std::uint8_t* rgb = colours + 3 * vram_[(base + i) % kVideoMemoryBytes];
+    for (int c = 0; c < 3; ++c) out[3 * i + c] = rgb[c];
   }
 }
 
