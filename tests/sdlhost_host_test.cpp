@@ -42,6 +42,11 @@ class SdlHostTest : public ::testing::Test {
   // The desktop's events are read on the host's own frame boundaries, which a wait of one frame
   // in machine time can end a hair before: two frames always hold one.
   void wait_for_the_desktop() { wait(kFrame + kFrame); }
+  // A change is presented at the host's next frame; on a loaded machine a wait can end before
+  // the host's thread gets there, so a few frames are given before the count is checked.
+  void wait_for_a_frame_after(std::uint64_t presented) {
+    for (int i = 0; i < 10 && host_.frames_presented() == presented; ++i) wait(kFrame + kFrame);
+  }
 
   pc::SdlHost host_{pc::SdlHost::Options{.audio = false}};
   std::unique_ptr<pc::Machine> machine_;
@@ -127,12 +132,12 @@ TEST_F(SdlHostTest, PresentsWhileTheScreenChangesOnly) {
   wait(kFrame + kFrame + kFrame);
   EXPECT_EQ(host_.frames_presented(), shown) << "nothing changed";
   pc::video_memory()[160 + 100 * 320] = 15;
-  wait(kFrame + kFrame);
+  wait_for_a_frame_after(shown);
   EXPECT_GT(host_.frames_presented(), shown);
   const std::uint64_t drawn = host_.frames_presented();
   pc::outportb(0x3C8, 15);
   for (int i = 0; i < 3; ++i) pc::outportb(0x3C9, 20);
-  wait(kFrame + kFrame);
+  wait_for_a_frame_after(drawn);
   EXPECT_GT(host_.frames_presented(), drawn) << "a colour changed";
 }
 
