@@ -57,7 +57,8 @@ install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
 # machine's own). Of the hosts, only what a program needs to start one.
 file(GLOB TESSERA_LIB_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
 list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h
-     ${PROJECT_SOURCE_DIR}/lib/short_runs.h ${PROJECT_SOURCE_DIR}/lib/forbidden_calls.h)
+     ${PROJECT_SOURCE_DIR}/lib/short_runs.h ${PROJECT_SOURCE_DIR}/lib/forbidden_calls.h
+     ${PROJECT_SOURCE_DIR}/lib/fli_brun.h)
 file(GLOB TESSERA_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
 list(REMOVE_ITEM TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/machine_state.h)
 install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)

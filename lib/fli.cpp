@@ -1,10 +1,11 @@
-// The FLI player: frames read one at a time, each chunk into a buffer of its own and decoded
-// straight into the current page.
+// The FLI player: frames read one at a time, each chunk into a buffer of its own and decoded into
+// the current page.
 #include "lib/fli.h"
 
 #include <cstring>
 
 #include "lib/common.h"
+#include "lib/fli_brun.h"
 #include "lib/graph.h"
 #include "lib/palette.h"
 #include "lib/short_runs.h"
@@ -109,41 +110,6 @@ std::int8_t signed_byte(std::uint8_t b) {
   return static_cast<std::int8_t>(b);
 }
 
-// Byte-run packets go through a small window, written with whole words that may run up to
-// kReach bytes past their packet into the window's slack; the window goes to the page with one
-// copy, cut at the page's end. So the page gets exactly the packets' bytes, and a short packet
-// takes no branch on its length.
-constexpr std::size_t kWord = 16;
-constexpr std::size_t kWords = 3;  // written whatever the length, so that short packets branch not
-constexpr std::size_t kReach = kWord * kWords;
-constexpr std::size_t kLongestPacket = 128;  // a stretch of 128 (size byte -128)
-constexpr std::size_t kWindow = 2048;
-
-struct RunWindow {
-  std::size_t base = 0;  // the page position of bytes[0]
-  std::size_t used = 0;
-  alignas(kWord) std::uint8_t bytes[kWindow + kLongestPacket + kReach];
-
-  void flush(std::uint8_t* pixels) {
-    if (base < kPage && used > 0) std::memcpy(pixels + base, bytes, smaller(used, kPage - base));
-    base += used;
-    used = 0;
-  }
-  // n bytes of value at bytes[at], and words up to kReach past them.
-  void fill(std::size_t at, std::uint8_t value, std::size_t n) {
-    const detail::Lanes word = detail::Lanes{} + value;
-    std::uint8_t* to = bytes + at;
-    for (std::size_t i = 0; i < kReach; i += kWord) std::memcpy(to + i, &word, kWord);
-    for (std::size_t i = kReach; i < n; i += kWord) std::memcpy(to + i, &word, kWord);
-  }
-  // Reads up to kReach bytes past the n of from.
-  void copy(std::size_t at, const std::uint8_t* from, std::size_t n) {
-    std::uint8_t* to = bytes + at;
-    for (std::size_t i = 0; i < kReach; i += kWord) std::memcpy(to + i, from + i, kWord);
-    for (std::size_t i = kReach; i < n; i += kWord) std::memcpy(to + i, from + i, kWord);
-  }
-};
-
 void wait_frame_delay(std::uint32_t milliseconds) {
   while (milliseconds > 0) {
     const std::uint16_t part = static_cast<std::uint16_t>(smaller(milliseconds, kMaxDelay));
@@ -209,73 +175,7 @@ void process_fli_lc(std::uint16_t length) {
 
 void process_fli_brun(std::uint16_t length) {
   const ChunkData chunk(length);
-  std::uint8_t* pixels = page();
-  std::size_t pos = 0, at = 0;
-  unsigned left = 0;  // packets of the current line not yet read
-  {
-    // Through the window while a whole packet, and the words read past it, lie in the chunk
-    // and the packet ends before the page does; lines of count 0 and the rest packet by packet.
-    constexpr std::size_t kPacketReach = 2 + kLongestPacket + kReach;
-    const std::size_t window_end =
-        chunk.size() >= kPacketReach ? chunk.size() - kPacketReach + 1 : 0;
-    const std::uint8_t* data = chunk.at(0);
-    RunWindow window;
-    std::size_t used = 0;
-    while (at < window_end && window.base + used + kLongestPacket < kPage) {
-      if (left == 0) {
-        if (data[at] == 0) break;
-        left = data[at++];
-      }
-      const int s = signed_byte(data[at]);
-      if (s == 0) {
-        window.used = used;
-        window.flush(pixels);
-        return;
-      }
-      --left;
-      if (s > 0) {
-        window.fill(used, data[at + 1], static_cast<std::size_t>(s));
-        at += 2;
-        used += static_cast<std::size_t>(s);
-      } else {
-        const std::size_t n = static_cast<std::size_t>(-s);
-        window.copy(used, data + at + 1, n);
-        at += 1 + n;
-        used += n;
-      }
-      if (used >= kWindow) {
-        window.used = used;
-        window.flush(pixels);
-        used = 0;
-      }
-    }
-    window.used = used;
-    window.flush(pixels);
-    pos = window.base;
-  }
-  while (pos < kPage && (left > 0 || chunk.has(at, 1))) {
-    const unsigned packets = left > 0 ? left : chunk.byte(at++);
-    left = 0;
-    const std::size_t row_end = (pos / kRow + 1) * kRow;
-    for (unsigned p = 0; packets == 0 ? pos < row_end : p < packets; ++p) {
-      if (!chunk.has(at, 1)) return;
-      const int s = signed_byte(chunk.byte(at++));
-      if (s == 0) return;
-      if (s > 0) {
-        if (!chunk.has(at, 1)) return;
-        fill_at(pixels, pos, chunk.byte(at++), static_cast<std::size_t>(s));
-        pos += static_cast<std::size_t>(s);
-      } else {
-        const std::size_t n = static_cast<std::size_t>(-s);
-        const std::size_t held = smaller(n, chunk.size() - at);
-        copy_at(pixels, pos, chunk.at(at), held);
-        if (held < n) return;
-        at += n;
-        pos += n;
-      }
-      if (pos >= kPage) return;
-    }
-  }
+  detail::decode_brun(chunk.at(0), chunk.size(), page());
 }
 
 void process_fli_copy() {

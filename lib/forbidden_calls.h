@@ -13,6 +13,11 @@
 #include <list>
 #include <memory>
 #include <string>
+// The C names, and the heap functions of the CPU's vector intrinsics (<immintrin.h>).
+#include <stdlib.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <mm_malloc.h>
+#endif
 
 // Files and standard streams: platform/files.h and platform/process.h.
 #pragma GCC poison fopen freopen fclose fread fwrite fflush fseek ftell rewind fgetc fgets fputc

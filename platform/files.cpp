@@ -15,6 +15,8 @@ namespace {
 // DOS hands out 0 to 4 to the standard devices.
 constexpr int kFirstHandle = 5;
 
+constexpr std::size_t kReadBufferBytes = 65536;
+
 std::FILE* raw_file(MachineState& s, int handle) {
   const long index = long(handle) - kFirstHandle;
   if (index < 0 || index >= long(s.raw_files.size())) return nullptr;
@@ -121,7 +123,10 @@ void text_close(TextFile* file) {
 
 int raw_open(const char* name) {
   MachineState& s = state();
-  return name ? add_raw(s, open_file(name, "rb"), false) : -1;
+  if (name == nullptr) return -1;
+  std::FILE* file = open_file(name, "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kReadBufferBytes);
+  return add_raw(s, file, false);
 }
 
 int raw_create(const char* name) {

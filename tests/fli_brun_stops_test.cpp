@@ -1,5 +1,7 @@
 // A full-screen byte-run frame that stops anywhere: at a size of 0, or where its data ends. The
-// page holds the frame's pixels up to that point and what it held before from there on.
+// page holds the frame's pixels up to that point and what it held before from there on: played
+// from a file, and through each of the decoder's loops (the page-direct one where the CPU has
+// masked stores, the window everywhere).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "lib/fli.h"
+#include "lib/fli_brun.h"
 #include "lib/page.h"
 #include "tests/support/fli_file.h"
 #include "tests/support/screen_test.h"
@@ -67,15 +70,38 @@ Bytes coded(const Bytes& picture, std::size_t stop_packet = SIZE_MAX,
   return chunk;
 }
 
-class FliBrunStops : public ScreenTest {
+enum class Way { played, dispatched, windowed };
+
+class FliBrunStops : public ScreenTest, public ::testing::WithParamInterface<Way> {
  protected:
-  // Plays the chunk alone in a frame; the number of leading pixels equal to the scene's, after
-  // checking that every later pixel is as before.
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (GetParam() == Way::dispatched && !detail::masked_stores_available())
+      GTEST_SKIP() << "no masked byte stores on this CPU: the window's loop decodes";
+  }
+
+  void decode(const Bytes& chunk) {
+    switch (GetParam()) {
+      case Way::played: {
+        const Bytes bytes = file({frame({{brun, chunk}})});
+        write_file("anim.fli", std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(fli_play("anim.fli", 0), kFliDone);
+        break;
+      }
+      case Way::dispatched:
+        detail::decode_brun(chunk.data(), chunk.size(), page());
+        break;
+      case Way::windowed:
+        detail::decode_brun_windowed(chunk.data(), chunk.size(), page());
+        break;
+    }
+  }
+
+  // Decodes the chunk alone; the number of leading pixels equal to the scene's, after checking
+  // that every later pixel is as before.
   std::size_t decoded(const Bytes& chunk, const Bytes& picture) {
     fill_page(kBefore);
-    const Bytes bytes = file({frame({{brun, chunk}})});
-    write_file("anim.fli", std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(fli_play("anim.fli", 0), kFliDone);
+    decode(chunk);
     std::size_t k = 0;
     while (k < kPageBytes && page()[k] == picture[k]) ++k;
     for (std::size_t i = k; i < kPageBytes; ++i) {
@@ -88,12 +114,27 @@ class FliBrunStops : public ScreenTest {
   }
 };
 
-TEST_F(FliBrunStops, AWholeFrameDecodesExactly) {
+std::string way_name(const ::testing::TestParamInfo<Way>& info) {
+  switch (info.param) {
+    case Way::played:
+      return "Played";
+    case Way::dispatched:
+      return "Dispatched";
+    case Way::windowed:
+      return "Windowed";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FliBrunStops,
+                         ::testing::Values(Way::played, Way::dispatched, Way::windowed), way_name);
+
+TEST_P(FliBrunStops, AWholeFrameDecodesExactly) {
   const Bytes picture = scene();
   EXPECT_EQ(decoded(coded(picture), picture), kPageBytes);
 }
 
-TEST_F(FliBrunStops, ASizeOf0EndsTheChunkThereWhereverItStands) {
+TEST_P(FliBrunStops, ASizeOf0EndsTheChunkThereWhereverItStands) {
   const Bytes picture = scene();
   std::size_t packets = 0;
   coded(picture, SIZE_MAX, &packets);
@@ -108,7 +149,7 @@ TEST_F(FliBrunStops, ASizeOf0EndsTheChunkThereWhereverItStands) {
   }
 }
 
-TEST_F(FliBrunStops, DataCutShortAnywhereEndsItThere) {
+TEST_P(FliBrunStops, DataCutShortAnywhereEndsItThere) {
   const Bytes picture = scene();
   const Bytes whole = coded(picture);
   std::size_t previous = 0;
