@@ -15,6 +15,8 @@ namespace {
 // DOS hands out 0 to 4 to the standard devices.
 constexpr int kFirstHandle = 5;
 
+// Programs read their data files in pieces of a few KB (a frame, a picture's record): one host
+// read fills this much.
 constexpr std::size_t kReadBufferBytes = 65536;
 
 std::FILE* raw_file(MachineState& s, int handle) {
