@@ -60,11 +60,13 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
   // Counted from pixel p itself, so that a run of 128 takes whole words. Most runs end within
   // their first two words.
   std::size_t n = 0;
-  if (limit >= 16) {
-    const int k = first_nonzero_byte(load8(pixels + p) ^ same);
-    if (k < 8) return static_cast<std::size_t>(k);
-    const int k2 = first_nonzero_byte(load8(pixels + p + 8) ^ same);
-    if (k2 < 8) return static_cast<std::size_t>(8 + k2);
+  if (limit >= 17) {
+    // Byte j of a neighbours' difference is 0 where pixel j equals its successor: no broadcast
+    // of the run's colour on the way from one group to the next.
+    const int k = first_nonzero_byte(load8(pixels + p) ^ load8(pixels + p + 1));
+    if (k < 8) return static_cast<std::size_t>(k + 1);
+    const int k2 = first_nonzero_byte(load8(pixels + p + 8) ^ load8(pixels + p + 9));
+    if (k2 < 8) return static_cast<std::size_t>(9 + k2);
   }
   // Long runs of the sky and the ground: 64 pixels a test, from p again so that a run of 128
   // takes two.
@@ -94,6 +96,12 @@ std::size_t run_length(const std::uint8_t* pixels, std::size_t p) {
 std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
   const std::size_t limit = smaller(p + kMaxRun, kPagePixels);
   std::size_t q = p + 1;
+  // Most stretches are a pixel or two between runs: one word first.
+  if (q + 8 <= limit && q + 9 <= kPagePixels) {
+    const int k = first_zero_byte(load8(pixels + q) ^ load8(pixels + q + 1));
+    if (k < 8) return 1 + static_cast<std::size_t>(k);
+    q += 8;
+  }
   // The dithered stretches: 16 pixels a test while none equals its successor.
   while (q + 16 <= limit && q + 17 <= kPagePixels) {
     const std::uint64_t a = load8(pixels + q) ^ load8(pixels + q + 1);
