@@ -147,38 +147,63 @@ TESSERA_MASKED_TARGET inline void copy_masked(std::uint8_t* to, const std::uint8
   }
 }
 
+// One packet at data[at] into pixels[pos]; false, with nothing read past its size, for a size of 0.
+TESSERA_MASKED_TARGET inline bool masked_packet(const std::uint8_t* data, std::size_t& at,
+                                                std::uint8_t* pixels, std::size_t& pos) {
+  const int s = signed_byte(data[at]);
+  if (s > 0) {
+    const auto n = static_cast<std::size_t>(s);
+    fill_masked(pixels + pos, _mm512_set1_epi8(static_cast<char>(data[at + 1])), n);
+    at += 2;
+    pos += n;
+    return true;
+  }
+  if (s == 0) return false;
+  const auto n = static_cast<std::size_t>(-s);
+  copy_masked(pixels + pos, data + at + 1, n);
+  at += 1 + n;
+  pos += n;
+  return true;
+}
+
 TESSERA_MASKED_TARGET Cursor run_masked(const std::uint8_t* data, std::size_t size,
                                         std::uint8_t* pixels) {
-  if (size < kLongestStep) return {};
-  const std::size_t last_step = size - kLongestStep;
   // In locals: the page's bytes may alias anything, the returned cursor too.
   std::size_t at = 0, pos = 0;
   unsigned left = 0;
-  bool ended = false;
+  // Four packets a test of the ends while four longest ones fit (most lines hold a dozen or more
+  // packets), then one at a time.
+  constexpr unsigned kBlock = 4;
+  if (size >= kBlock * kLongestStep) {
+    const std::size_t last_block = size - kBlock * kLongestStep;
+    while (at <= last_block && pos + kBlock * kLongestPacket <= kPage) {
+      if (left == 0) {
+        if (data[at] == 0) return {at, pos, left, false};
+        left = data[at++];
+      }
+      if (left >= kBlock) {
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < kBlock; ++k) {
+          if (!masked_packet(data, at, pixels, pos)) return {at, pos, left, true};
+        }
+        left -= kBlock;
+      } else {
+        if (!masked_packet(data, at, pixels, pos)) return {at, pos, left, true};
+        --left;
+      }
+    }
+  }
+  if (size < kLongestStep) return {};
+  const std::size_t last_step = size - kLongestStep;
   while (at <= last_step && pos + kLongestPacket <= kPage) {
     if (left == 0) {
       if (data[at] == 0) break;
       left = data[at++];
     }
-    const int s = signed_byte(data[at]);
-    if (s > 0) {
-      const auto n = static_cast<std::size_t>(s);
-      fill_masked(pixels + pos, _mm512_set1_epi8(static_cast<char>(data[at + 1])), n);
-      at += 2;
-      pos += n;
-    } else {
-      if (s == 0) {
-        ended = true;
-        break;
-      }
-      const auto n = static_cast<std::size_t>(-s);
-      copy_masked(pixels + pos, data + at + 1, n);
-      at += 1 + n;
-      pos += n;
-    }
+    if (!masked_packet(data, at, pixels, pos)) return {at, pos, left, true};
     --left;
   }
-  return {at, pos, left, ended};
+  return {at, pos, left, false};
 }
 #endif
 
