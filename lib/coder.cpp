@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "lib/coder_loops.h"
 #include "lib/short_runs.h"
 
 namespace tessera {
@@ -22,6 +23,11 @@ using detail::copy_short;
 using detail::fill_short;
 using detail::kLanes;
 using detail::Lanes;
+using detail::masked_stores_available;
+#ifdef TESSERA_MASKED_STORES
+using detail::copy_masked;
+using detail::fill_masked;
+#endif
 
 std::uint64_t load8(const std::uint8_t* p) {
   std::uint64_t w;
@@ -119,10 +125,14 @@ std::size_t literal_length(const std::uint8_t* pixels, std::size_t p) {
   return smaller(q, limit) - p;
 }
 
-}  // namespace
+// How far decoding has read and written.
+struct Decoded {
+  std::size_t in = 0, out = 0;
+};
 
-std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
-  constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
+constexpr std::size_t kLongestGroup = 130;  // in bytes; 129 pixels
+
+Decoded decode_words(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
   // Groups are written with three words whatever their length (no branch on it): up to 47
   // pixels past their end, which the groups after them write again, and a stretch reads up to
   // 47 bytes past its own, which the stream holds. While the data holds 95 bytes past a whole
@@ -153,6 +163,40 @@ std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uin
       in += n + 1;
     }
   }
+  return {in, out};
+}
+
+#ifdef TESSERA_MASKED_STORES
+// Whole groups that lie in the data and the page, each written exactly: no margins.
+TESSERA_MASKED_TARGET Decoded decode_masked(const std::uint8_t* data, std::size_t length,
+                                            std::uint8_t* pixels) {
+  std::size_t in = 0, out = 0;
+  if (length < kLongestGroup) return {};
+  const std::size_t last_group = length - kLongestGroup;
+  while (in <= last_group && out + kLongestGroup - 1 <= kPagePixels) {
+    const std::uint8_t control = data[in];
+    if (control > 0x80) {
+      const std::size_t n = 257u - control;
+      fill_masked(pixels + out, data[in + 1], n);
+      out += n;
+      in += 2;
+    } else {
+      const std::size_t n = control + 1u;
+      const std::uint8_t* src = data + in + 1;
+      copy_masked(pixels + out, src, smaller(n, kMaxRun));
+      if (n > kMaxRun) pixels[out + kMaxRun] = src[kMaxRun];
+      out += n;
+      in += n + 1;
+    }
+  }
+  return {in, out};
+}
+#endif
+
+// The groups from where a loop stopped, each checked against the data's and the page's end.
+std::size_t decode_exactly(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels,
+                           Decoded from) {
+  auto [in, out] = from;
   while (out < kPagePixels && in < length) {
     const std::uint8_t control = data[in++];
     if (control > 0x80) {
@@ -170,6 +214,22 @@ std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uin
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::size_t detail::decode_stream_words(const std::uint8_t* data, std::size_t length,
+                                        std::uint8_t* pixels) {
+  return decode_exactly(data, length, pixels, decode_words(data, length, pixels));
+}
+
+std::size_t decode_stream(const std::uint8_t* data, std::size_t length, std::uint8_t* pixels) {
+#ifdef TESSERA_MASKED_STORES
+  if (masked_stores_available()) {
+    return decode_exactly(data, length, pixels, decode_masked(data, length, pixels));
+  }
+#endif
+  return detail::decode_stream_words(data, length, pixels);
 }
 
 std::uint16_t incode_stream(const std::uint8_t* pixels, std::uint8_t* out) {

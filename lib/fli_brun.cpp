@@ -7,11 +7,6 @@
 #include "lib/page.h"
 #include "lib/short_runs.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define TESSERA_MASKED_STORES 1
-#endif
-
 namespace tessera::detail {
 namespace {
 
@@ -127,33 +122,13 @@ Cursor run_windowed(const std::uint8_t* data, std::size_t size, std::uint8_t* pi
 }
 
 #ifdef TESSERA_MASKED_STORES
-#define TESSERA_MASKED_TARGET [[gnu::target("avx512bw,avx512vl,bmi2")]]
-constexpr std::size_t kVector = 64;
-
-// n (up to 128) bytes of v at to.
-TESSERA_MASKED_TARGET inline void fill_masked(std::uint8_t* to, __m512i v, std::size_t n) {
-  _mm512_mask_storeu_epi8(to, _bzhi_u64(~0ull, n), v);
-  if (n > kVector) _mm512_mask_storeu_epi8(to + kVector, _bzhi_u64(~0ull, n - kVector), v);
-}
-
-// n (up to 128) bytes from from to to: lanes outside the mask are neither read nor written.
-TESSERA_MASKED_TARGET inline void copy_masked(std::uint8_t* to, const std::uint8_t* from,
-                                              std::size_t n) {
-  const __mmask64 head = _bzhi_u64(~0ull, n);
-  _mm512_mask_storeu_epi8(to, head, _mm512_maskz_loadu_epi8(head, from));
-  if (n > kVector) {
-    const __mmask64 tail = _bzhi_u64(~0ull, n - kVector);
-    _mm512_mask_storeu_epi8(to + kVector, tail, _mm512_maskz_loadu_epi8(tail, from + kVector));
-  }
-}
-
 // One packet at data[at] into pixels[pos]; false, with nothing read past its size, for a size of 0.
 TESSERA_MASKED_TARGET inline bool masked_packet(const std::uint8_t* data, std::size_t& at,
                                                 std::uint8_t* pixels, std::size_t& pos) {
   const int s = signed_byte(data[at]);
   if (s > 0) {
     const auto n = static_cast<std::size_t>(s);
-    fill_masked(pixels + pos, _mm512_set1_epi8(static_cast<char>(data[at + 1])), n);
+    fill_masked(pixels + pos, data[at + 1], n);
     at += 2;
     pos += n;
     return true;
@@ -212,17 +187,6 @@ void finish(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, co
 }
 
 }  // namespace
-
-bool masked_stores_available() {
-#ifdef TESSERA_MASKED_STORES
-  static const bool available = __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vl") &&
-                                __builtin_cpu_supports("bmi2");
-  return available;
-#else
-  return false;
-#endif
-}
 
 void decode_brun_windowed(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels) {
   finish(data, size, pixels, run_windowed(data, size, pixels));

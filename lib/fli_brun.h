@@ -9,10 +9,9 @@
 
 namespace tessera::detail {
 
-// The player's decoder: where masked_stores_available(), packets go straight into the page with
-// byte-masked loads and stores (AVX-512BW); elsewhere as decode_brun_windowed.
+// The player's decoder: where masked_stores_available() (lib/short_runs.h), packets go straight
+// into the page with byte-masked loads and stores; elsewhere as decode_brun_windowed.
 void decode_brun(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels);
-bool masked_stores_available();
 
 // Packets go through a small window on the stack and reach the page in one copy of each 2 KB.
 void decode_brun_windowed(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels);

@@ -1,12 +1,16 @@
 // The run-length decoder on streams cut short anywhere: the pixels the data held are drawn,
-// and not one pixel past them, however the runs before the cut were written.
+// and not one pixel past them, however the runs before the cut were written: by the decoder
+// (with masked stores where the CPU has them) and by its loop of whole words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lib/coder.h"
+#include "lib/coder_loops.h"
+#include "lib/short_runs.h"
 
 namespace {
 
@@ -29,7 +33,11 @@ Bytes scene() {
   return p;
 }
 
-TEST(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
+using Decoder = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+
+class GraphDecodeCut : public testing::TestWithParam<Decoder> {};
+
+TEST_P(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
   const Bytes picture = scene();
   Bytes coded(tessera::kCodedBufferBytes);
   coded.resize(tessera::incode_stream(picture.data(), coded.data()));
@@ -42,7 +50,7 @@ TEST(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
     SCOPED_TRACE(cut);
     Bytes page(tessera::kPagePixels, kBefore);
     const Bytes data(coded.begin(), coded.begin() + cut);
-    const std::size_t drawn = tessera::decode_stream(data.data(), data.size(), page.data());
+    const std::size_t drawn = GetParam()(data.data(), data.size(), page.data());
     EXPECT_GE(drawn, previous);
     previous = drawn;
     ASSERT_TRUE(std::equal(page.begin(), page.begin() + drawn, picture.begin()));
@@ -50,5 +58,30 @@ TEST(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
   }
   EXPECT_EQ(previous, tessera::kPagePixels);
 }
+
+// Control 0x80, a stretch of 129 pixels, which the coder never makes, amid a stream long enough
+// for the fast loops.
+TEST_P(GraphDecodeCut, AStretchOf129IsWritten) {
+  Bytes stream;
+  for (int i = 0; i < 3; ++i) stream.insert(stream.end(), {0x81, 5});
+  stream.push_back(0x80);
+  for (int i = 0; i < 129; ++i) stream.push_back(static_cast<std::uint8_t>(10 + i));
+  for (int i = 0; i < 60; ++i) stream.insert(stream.end(), {0x81, 6});
+  Bytes page(tessera::kPagePixels, kBefore);
+  const std::size_t end = 3 * 128 + 129 + 60 * 128;
+  EXPECT_EQ(GetParam()(stream.data(), stream.size(), page.data()), end);
+  EXPECT_EQ(page[383], 5);
+  for (int i = 0; i < 129; ++i) ASSERT_EQ(page[384 + i], 10 + i) << i;
+  EXPECT_EQ(page[513], 6);
+  EXPECT_EQ(page[end - 1], 6);
+  EXPECT_EQ(page[end], kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, GraphDecodeCut,
+                         testing::Values(&tessera::decode_stream,
+                                         &tessera::detail::decode_stream_words),
+                         [](const testing::TestParamInfo<Decoder>& info) {
+                           return std::string(info.index == 0 ? "Dispatched" : "Words");
+                         });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "lib/fli.h"
 #include "lib/fli_brun.h"
 #include "lib/page.h"
+#include "lib/short_runs.h"
 #include "tests/support/fli_file.h"
 #include "tests/support/screen_test.h"
 

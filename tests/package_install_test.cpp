@@ -96,6 +96,8 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
   EXPECT_TRUE(fs::exists(include / "platform/host/virtual/runner.h"));
   EXPECT_FALSE(fs::exists(include / "lib/page_rows.h"));
   EXPECT_FALSE(fs::exists(include / "lib/short_runs.h"));
+  EXPECT_FALSE(fs::exists(include / "lib/coder_loops.h"));
+  EXPECT_FALSE(fs::exists(include / "lib/fli_brun.h"));
   EXPECT_FALSE(fs::exists(include / "lib/forbidden_calls.h"));
   EXPECT_FALSE(fs::exists(include / "platform/machine_state.h"));
   EXPECT_FALSE(fs::exists(include / "platform/devices"));
