@@ -62,11 +62,15 @@ TEST_P(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
 // Control 0x80, a stretch of 129 pixels, which the coder never makes, amid a stream long enough
 // for the fast loops.
 TEST_P(GraphDecodeCut, AStretchOf129IsWritten) {
+  auto run_of_128 = [](Bytes& stream, std::uint8_t colour) {
+    stream.push_back(0x81);
+    stream.push_back(colour);
+  };
   Bytes stream;
-  for (int i = 0; i < 3; ++i) stream.insert(stream.end(), {0x81, 5});
+  for (int i = 0; i < 3; ++i) run_of_128(stream, 5);
   stream.push_back(0x80);
   for (int i = 0; i < 129; ++i) stream.push_back(static_cast<std::uint8_t>(10 + i));
-  for (int i = 0; i < 60; ++i) stream.insert(stream.end(), {0x81, 6});
+  for (int i = 0; i < 60; ++i) run_of_128(stream, 6);
   Bytes page(tessera::kPagePixels, kBefore);
   const std::size_t end = 3 * 128 + 129 + 60 * 128;
   EXPECT_EQ(GetParam()(stream.data(), stream.size(), page.data()), end);
