@@ -393,6 +393,19 @@ TEST_F(WindowProgramTest, WithoutAPicturesDirectoryShotsGoWhereTheProgramWasStar
   EXPECT_TRUE(pngs(dir_ / "data").empty()) << "a shot among the game's data";
 }
 
+void returns_at_once() {}
+
+TEST_F(WindowProgramTest, ARecordIsWrittenWhereTheProgramWasStartedNotInItsData) {
+  fs::create_directories(dir_ / "start");
+  fs::create_directories(dir_ / "data");
+  fs::current_path(dir_ / "start");
+  const std::string data = (dir_ / "data").string();
+  EXPECT_EQ(run_sdl({"--data", data.c_str(), "--record", "session.txt"}, returns_at_once), 0)
+      << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "start/session.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "data/session.txt"));
+}
+
 TEST_F(WindowProgramTest, ThePicturesDirectoryOfTheEnvironmentComesFirst) {
   fs::create_directories(dir_ / "env-pictures");
   fs::create_directories(dir_ / "home/Pictures");

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/sdl/sdl_host.h"
@@ -85,39 +87,56 @@ Property read_property(Display* display, Window window, Atom name) {
   return p;
 }
 
-TEST(X11Window, TheTitleIsUtf8WhereverTheWindowManagerReadsIt) {
-  const VirtualXServer server;
-  ASSERT_TRUE(server.why().empty()) << server.why();
-  setenv("DISPLAY", server.display().c_str(), 1);
+// What is wrong with the game's window as the X server holds it, or empty.
+std::string title_faults(const std::string& display_name) {
+  setenv("DISPLAY", display_name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   pc::SdlHost host(pc::SdlHost::Options{.audio = false});
   std::string error;
-  ASSERT_TRUE(host.open(error)) << error;
+  if (!host.open(error)) return "no window: " + error;
 
-  Display* display = XOpenDisplay(server.display().c_str());
-  ASSERT_NE(display, nullptr);
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return "cannot reach " + display_name;
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  ASSERT_TRUE(XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count));
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
   const std::vector<Window> windows(children, children + count);
   if (children != nullptr) XFree(children);
   const std::string title = "Riddle Castle (수수께끼의 성)";
+  std::string faults;
   int named = 0;
   for (Window w : windows) {
     const Property wm_name = read_property(display, w, XA_WM_NAME);
     if (wm_name.type.empty()) continue;
     ++named;
-    // Typed STRING, the UTF-8 bytes would read as Latin-1.
-    EXPECT_EQ(wm_name.type, "UTF8_STRING");
-    EXPECT_EQ(wm_name.bytes, title);
     const Property net_wm_name =
         read_property(display, w, XInternAtom(display, "_NET_WM_NAME", False));
-    EXPECT_EQ(net_wm_name.type, "UTF8_STRING");
-    EXPECT_EQ(net_wm_name.bytes, title);
+    // Typed STRING, the UTF-8 bytes would read as Latin-1.
+    for (const auto& [name, p] : {std::pair{"WM_NAME", wm_name}, {"_NET_WM_NAME", net_wm_name}}) {
+      if (p.type != "UTF8_STRING" || p.bytes != title) {
+        faults += std::string(name) + " is " + p.type + " \"" + p.bytes + "\"\n";
+      }
+    }
   }
-  EXPECT_EQ(named, 1) << "the game's window among " << windows.size();
+  if (named != 1) faults += std::to_string(named) + " named windows\n";
   XCloseDisplay(display);
+  return faults;
+}
+
+TEST(X11Window, TheTitleIsUtf8WhereverTheWindowManagerReadsIt) {
+  const VirtualXServer server;
+  ASSERT_TRUE(server.why().empty()) << server.why();
+  // In a process of its own, ended without the exit handlers: the session bus library that SDL's
+  // X11 driver starts keeps memory that the leak checker would report as the test's.
+  EXPECT_EXIT(
+      {
+        const std::string faults = title_faults(server.display());
+        std::fputs(faults.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(faults.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
