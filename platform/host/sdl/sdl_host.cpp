@@ -19,6 +19,7 @@
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/window_options.h"
 #include "platform/host/sdl/window_renderer.h"
+#include "platform/host/sdl/window_title.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/vga.h"
@@ -68,6 +69,10 @@ class QuietStderr {
  private:
   int saved_ = -1;
 };
+
+bool is_modifier(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE;
+}
 
 bool has_env(const char* name) {
   const char* value = std::getenv(name);
@@ -120,35 +125,51 @@ bool SdlHost::open(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   kept_ = load_window_state(options_.state_path);
   state_ = kept_;
-  state_.full_screen = options_.full_screen.value_or(kept_.full_screen);
+  // A size asked for is a window of that size, whatever mode was kept.
+  state_.full_screen =
+      options_.full_screen.value_or(options_.scale > 0 ? false : kept_.full_screen);
   state_.integer_scale = options_.integer_scale.value_or(kept_.integer_scale);
-  SDL_Rect usable{0, 0, 1280, 1024};
-  SDL_GetDisplayUsableBounds(0, &usable);
   if (options_.scale > 0) {
     state_.width = 320 * options_.scale;
     state_.height = 240 * options_.scale;
-  } else if (state_.width == 0) {
-    // The largest whole multiple of 320 x 240 that leaves a margin of the desktop free.
+  }
+  // The window opens on the display that shows the middle of its kept place, else on the first.
+  int display = 0;
+  bool placed = false;
+  if (state_.x && state_.y && state_.width > 0) {
+    const SDL_Point middle{*state_.x + state_.width / 2, *state_.y + state_.height / 2};
+    for (int d = 0; d < SDL_GetNumVideoDisplays() && !placed; ++d) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
+        display = d;
+        placed = true;
+      }
+    }
+  }
+  SDL_Rect usable{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  if (options_.scale == 0 &&
+      (state_.width == 0 || state_.width > usable.w || state_.height > usable.h)) {
+    // None kept, or one larger than the display (kept from a larger one, or from --scale): the
+    // largest whole multiple of 320 x 240 that leaves a margin of the desktop free, in its middle.
     const int scale = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
     state_.width = 320 * scale;
     state_.height = 240 * scale;
+    placed = false;
   }
-  // A kept position only while it still shows the window's middle on some display.
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (state_.x && state_.y) {
-    const SDL_Point middle{*state_.x + state_.width / 2, *state_.y + state_.height / 2};
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-      SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
-        x = *state_.x;
-        y = *state_.y;
-      }
-    }
+  int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+      y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (placed) {
+    // The kept place, moved as little as it takes to bring the window whole onto the display.
+    x = std::max(usable.x, std::min(*state_.x, usable.x + usable.w - state_.width));
+    y = std::max(usable.y, std::min(*state_.y, usable.y + usable.h - state_.height));
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (state_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, x, y, state_.width, state_.height, flags);
   if (window_ != nullptr) renderer_ = create_window_renderer(window_);
+  // After the renderer, which may have made the window anew for OpenGL.
+  if (renderer_ != nullptr) set_window_title(window_, kTitle);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kWidth, kHeight);
@@ -209,7 +230,8 @@ WindowState SdlHost::window_state() const {
 void SdlHost::keep_windowed_geometry() {
   if (window_ == nullptr || full_screen_) return;
   int x = 0, y = 0;
-  SDL_GetWindowSize(window_, &state_.width, &state_.height);
+  // Grown for the text screen, the window keeps the player's size for the next time.
+  if (!size_before_text_) SDL_GetWindowSize(window_, &state_.width, &state_.height);
   SDL_GetWindowPosition(window_, &x, &y);
   // The desktop places a new window's frame where asked, and reports where its inside is.
   int top = 0, left = 0;
@@ -362,11 +384,17 @@ void SdlHost::screenshot(const Machine& machine) {
   const int width = machine.screen_width(), height = machine.screen_height();
   std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
   machine.render_screen(rgb.data());
-  const std::string directory = pictures_directory();
-  const std::string path = save_screenshot(directory, rgb.data(), width, height);
+  std::string start = options_.start_directory;
+  if (start.empty()) {
+    char here[4096];
+    start = getcwd(here, sizeof here) != nullptr ? here : ".";
+  }
+  const std::string directory = pictures_directory(start);
+  std::string error;
+  const std::string path = save_screenshot(directory, rgb.data(), width, height, error);
   if (path.empty()) {
-    std::fprintf(stderr, "%s: cannot save a screenshot in %s\n", options_.program.c_str(),
-                 directory.c_str());
+    std::fprintf(stderr, "%s: cannot save a screenshot in %s: %s\n", options_.program.c_str(),
+                 directory.c_str(), error.c_str());
   } else {
     std::fprintf(stderr, "%s: screenshot saved as %s\n", options_.program.c_str(), path.c_str());
   }
@@ -443,6 +471,7 @@ void SdlHost::present(const Machine& machine, bool force) {
     }
   }
   if (!changed) return;
+  if (text != shown_text_) fit_text_screen(text);
   shown_blank_ = blank;
   shown_text_ = text;
   if (text) {
@@ -473,13 +502,60 @@ void SdlHost::present_text(const Machine& machine) {
   SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextWidth * 4);
 }
 
+void SdlHost::fit_text_screen(bool text) {
+  if (window_ == nullptr) return;
+  constexpr int kTextWindowWidth = 640, kTextWindowHeight = 480;  // 640 x 400 at 4:3
+  if (!text) {
+    if (size_before_text_) {
+      SDL_SetWindowSize(window_, size_before_text_->first, size_before_text_->second);
+      size_before_text_.reset();
+    }
+    SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeNearest);
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  const bool small = width < kTextWindowWidth || height < kTextWindowHeight;
+  if (small && !full_screen_ && usable.w >= kTextWindowWidth && usable.h >= kTextWindowHeight) {
+    size_before_text_ = std::pair{width, height};
+    const int grown_width = std::max(width, kTextWindowWidth);
+    const int grown_height = std::max(height, kTextWindowHeight);
+    SDL_SetWindowSize(window_, grown_width, grown_height);
+    // Grown to the right and down: kept on the display.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    const int inside_x = std::max(usable.x, std::min(x, usable.x + usable.w - grown_width));
+    const int inside_y = std::max(usable.y, std::min(y, usable.y + usable.h - grown_height));
+    if (inside_x != x || inside_y != y) SDL_SetWindowPosition(window_, inside_x, inside_y);
+  } else if (small) {
+    // No room for it: every row blended into the picture rather than every other one dropped.
+    SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeLinear);
+  }
+  redraw_ = true;
+}
+
+SdlHost::Box SdlHost::window_box() const {
+  Box box;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &box.width, &box.height);
+  return box;
+}
+
+SdlHost::Box SdlHost::picture_box() const {
+  const Box window = window_box();
+  const SDL_Rect r = pc::picture_box(window.width, window.height, state_.integer_scale);
+  return Box{r.x, r.y, r.w, r.h};
+}
+
 void SdlHost::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (!shown_blank_) {
-    const SDL_Rect box = picture_box(width, height, state_.integer_scale);
+    const SDL_Rect box = pc::picture_box(width, height, state_.integer_scale);
     SDL_RenderCopy(renderer_, shown_text_ ? text_texture_ : texture_, nullptr, &box);
   }
   SDL_RenderPresent(renderer_);
@@ -501,7 +577,15 @@ void SdlHost::show_end_screen(const Machine& machine) {
       case SDL_MOUSEBUTTONDOWN:
         return;
       case SDL_KEYDOWN:
-        if (!event.key.repeat) return;  // a key still held from the game repeats
+      case SDL_KEYUP:
+        // Ctrl+F12 takes the text screen's shot, Alt+Enter switches full screen; a modifier
+        // alone is no key, as for the BIOS, and a key still held from the game repeats.
+        if (host_key(machine, event.key)) {
+          draw();
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                   !is_modifier(event.key.keysym.scancode)) {
+          return;
+        }
         break;
       case SDL_WINDOWEVENT:
         keep_windowed_geometry();
@@ -529,13 +613,32 @@ void SdlHost::exit(int status) {
   throw ProcessExit{status};
 }
 
-int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
+            const NoDisplay& no_display) {
   WindowOptions window;
   if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
   const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
+  // The player's files are named from where the program was started, before it enters its data.
+  char here[4096];
+  const std::string start = getcwd(here, sizeof here) != nullptr ? here : "";
+  SessionReplay replay;
+  std::string error;
+  if (!window.replay.empty() && !replay.load(window.replay, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 2;
+  }
   if (!window.data.empty() && chdir(window.data.c_str()) != 0) {
     std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", program.c_str(),
                  window.data.c_str(), std::strerror(errno));
+    return 2;
+  }
+  SessionRecord record;
+  const std::string record_path = window.record.empty() || window.record[0] == '/' || start.empty()
+                                      ? window.record
+                                      : start + "/" + window.record;
+  if (!window.record.empty() && !record.open(record_path)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   SdlHost host(SdlHost::Options{.audio = !window.mute,
@@ -543,34 +646,25 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
                                 .scale = window.scale,
                                 .integer_scale = window.integer_scale,
                                 .state_path = window_state_path(),
-                                .program = program});
-  SessionRecord record;
-  if (!window.record.empty()) {
-    if (!record.open(window.record)) {
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-    host.record_to(&record);
-  }
-  SessionReplay replay;
-  std::string error;
-  if (!window.replay.empty()) {
-    if (!replay.load(window.replay, error)) {
-      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-      return 2;
-    }
-    host.replay_from(&replay);
-  }
+                                .program = program,
+                                .start_directory = start});
+  if (!window.record.empty()) host.record_to(&record);
+  if (!window.replay.empty()) host.replay_from(&replay);
   if (!host.open(error)) {
-    std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
-                 program.c_str(), error.c_str());
-    return 2;
+    std::fprintf(stderr, "%s: %s%s%s\n", program.c_str(), error.c_str(),
+                 no_display.advice.empty() ? "" : "; ", no_display.advice.c_str());
+    return no_display.status;
   }
   int status = 0;
   {
     Machine machine(host, MachineOptions{.typematic = false});
-    if (!window.replay.empty()) replay.schedule(machine);
+    if (!window.replay.empty()) {
+      replay.schedule(machine, [&host, &program, &window] {
+        host.replay_from(nullptr);
+        std::fprintf(stderr, "%s: the replay of %s is over; the keys are the keyboard's again\n",
+                     program.c_str(), window.replay.c_str());
+      });
+    }
     try {
       entry();
     } catch (const ProcessExit& e) {

@@ -290,6 +290,12 @@ int read_options(int argc, const char* const* argv, Options& o,
   if (int status = parse_options(argc, argv, o)) return status;
   if (!o.script.empty()) {
     std::string text, error;
+    struct stat st;
+    if (stat(o.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      fail("cannot read the script " + o.script + ": " +
+           (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file"));
+      return 2;
+    }
     if (!read_file(o.script, text)) {
       fail("cannot read the script " + o.script + ": " + std::strerror(errno));
       return 2;
