@@ -36,7 +36,9 @@ constexpr const char* kOptionsHelp =
     "                     at MS up NAME   a key released at MS\n"
     "                     at MS close     the window closed: the program ends with status 0\n"
     "                   MS: milliseconds, with up to three digits of microseconds after the\n"
-    "                   point (as riddle-castle --record writes them); shots still waiting\n"
+    "                   point (as riddle-castle --record writes them). A shot without a time\n"
+    "                   after timed keys waits for the key wait after the key before it, and\n"
+    "                   is taken before the key after it at the latest; shots still waiting\n"
     "                   when the program ends show its last screen\n"
     "                   key names: Enter Esc Space Backspace Tab Left Right Up Down F1..F12,\n"
     "                   one printable character, LeftShift RightShift Ctrl RightCtrl Alt\n"
@@ -385,40 +387,90 @@ void shoot(const Machine& machine, const std::string& shots, const std::string& 
   }
 }
 
-// Keys and shots at key waits in their order, or at their machine times; and the limit.
-void schedule_script(const std::vector<ScriptCommand>& commands, const Options& o,
-                     const std::string& shots, VirtualHost& host, Machine& machine) {
+// The script's shots, each taken once; those left when the program ends show its last screen.
+class Shots {
+ public:
+  explicit Shots(std::string dir) : dir_(std::move(dir)) {}
+  std::size_t add(std::string name) {
+    names_.push_back(std::move(name));
+    taken_.push_back(false);
+    return names_.size() - 1;
+  }
+  void take(const Machine& machine, std::size_t shot) {
+    if (taken_[shot]) return;
+    taken_[shot] = true;
+    shoot(machine, dir_, names_[shot]);
+  }
+  void take_left(const Machine& machine) {
+    for (std::size_t shot = 0; shot < names_.size(); ++shot) take(machine, shot);
+  }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> names_;
+  std::vector<bool> taken_;
+};
+
+// Keys and shots at key waits in their order, or at their machine times; and the limit. A shot
+// keeps its place among the timed keys: one without a time is taken at the first key wait
+// after the timed key before it, and before the timed key after it at the latest.
+void schedule_script(const std::vector<ScriptCommand>& commands, const Options& o, Shots& shots,
+                     VirtualHost& host, Machine& machine) {
+  bool keyed = false;  // a timed key came before, the latest at last_key
+  MachineTime last_key{};
+  std::vector<std::size_t> before_next_key;  // untimed shots since the latest timed key
   for (const ScriptCommand& c : commands) {
-    if (c.timed) {
-      const MachineTime t = c.time();
-      switch (c.kind) {
-        case ScriptCommand::Kind::key:
-          host.schedule_key(machine, t, c.key);
-          break;
-        case ScriptCommand::Kind::shot:
-          machine.schedule(t, [&machine, &shots, name = c.name] { shoot(machine, shots, name); });
-          break;
-        case ScriptCommand::Kind::down:
-          host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_down(key); });
-          break;
-        case ScriptCommand::Kind::up:
-          host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_up(key); });
-          break;
-        case ScriptCommand::Kind::close:
-          // As the window host ends the program when its window is closed.
-          host.schedule_input(machine, t, [] {
-            std::fflush(stdout);
-            throw ProcessExit{0};
-          });
-          break;
+    if (c.kind == ScriptCommand::Kind::shot) {
+      const std::size_t shot = shots.add(c.name);
+      auto take = [&machine, &shots, shot] { shots.take(machine, shot); };
+      if (c.timed) {
+        machine.schedule(c.time(), take);
+        continue;
       }
-    } else if (c.kind == ScriptCommand::Kind::key) {
-      host.type_on_key_wait(c.key);
-    } else {
-      host.on_key_wait([&shots, name = c.name](Machine& m) {
-        shoot(m, shots, name);
+      auto at_key_wait = [take](Machine&) {
+        take();
         return false;
-      });
+      };
+      // Scheduled after that key, so that it runs after it.
+      if (keyed) {
+        machine.schedule(last_key, [&host, at_key_wait] { host.on_key_wait(at_key_wait); });
+      } else {
+        host.on_key_wait(at_key_wait);
+      }
+      before_next_key.push_back(shot);
+      continue;
+    }
+    if (!c.timed) {
+      host.type_on_key_wait(c.key);
+      continue;
+    }
+    const MachineTime t = c.time();
+    // Scheduled before this key, so that they run before it.
+    for (const std::size_t shot : before_next_key) {
+      machine.schedule(t, [&machine, &shots, shot] { shots.take(machine, shot); });
+    }
+    before_next_key.clear();
+    last_key = keyed ? std::max(last_key, t) : t;
+    keyed = true;
+    switch (c.kind) {
+      case ScriptCommand::Kind::key:
+        host.schedule_key(machine, t, c.key);
+        break;
+      case ScriptCommand::Kind::down:
+        host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_down(key); });
+        break;
+      case ScriptCommand::Kind::up:
+        host.schedule_input(machine, t, [&machine, key = c.key] { machine.key_up(key); });
+        break;
+      case ScriptCommand::Kind::close:
+        // As the window host ends the program when its window is closed.
+        host.schedule_input(machine, t, [] {
+          std::fflush(stdout);
+          throw ProcessExit{0};
+        });
+        break;
+      case ScriptCommand::Kind::shot:
+        break;
     }
   }
   if (o.has_limit) {
@@ -485,9 +537,10 @@ int run_headless(int argc, const char* const* argv, std::function<void()> entry)
   // No typematic repeat of its own, as in the window: a key held in a recorded session repeats as
   // the presses that the desktop's repeat recorded.
   Machine machine(host, MachineOptions{.fm_card = !o.no_fm, .typematic = false});
-  schedule_script(commands, o, out.shots, host, machine);
+  Shots shots(out.shots);
+  schedule_script(commands, o, shots, host, machine);
   const int status = run(entry, o, host, machine);
-  host.run_waiting_actions(machine);
+  shots.take_left(machine);
   finish(o, out, machine);
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/fm_synth.h"
 #include "platform/host/scan_codes.h"
@@ -43,9 +44,12 @@ EM_JS(int, page_next_key, (char* code, int size), {
 EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int key_wait), {
   Module.page.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, key_wait != 0);
 });
+// A key that went to the machine, as a line of a script that the headless runner plays.
+EM_JS(void, page_key_sent, (const char* line), { Module.page.keySent(UTF8ToString(line)); });
 EM_JS(void, page_audio, (const std::int16_t* samples, int count),
       { Module.page.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
-EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
+// The exit status, and the machine time of the end in microseconds.
+EM_JS(void, page_ended, (int status, double us), { Module.page.ended(status, us); });
 // clang-format on
 
 RealtimeClock::Reading reading(double ms) {
@@ -54,6 +58,27 @@ RealtimeClock::Reading reading(double ms) {
 
 double ms_of(RealtimeClock::Reading r) {
   return double(r.count()) / 1e6;
+}
+
+// The first whole microsecond of machine time at or after t, where the window host stamps keys
+// too: a time that a script names exactly.
+std::uint64_t whole_us_at(MachineTime t) {
+  std::uint64_t us = t.us();
+  while (MachineTime::from_us(us) < t) ++us;
+  return us;
+}
+
+MachineTime whole_microsecond_at(MachineTime t) {
+  return MachineTime::from_us(whole_us_at(t));
+}
+
+// "at 12345.678 down Left": milliseconds with the microseconds after the point.
+std::string script_line(MachineTime at, Key key, bool down) {
+  const std::uint64_t us = whole_us_at(at);
+  char time[32];
+  std::snprintf(time, sizeof time, "%llu.%03llu", static_cast<unsigned long long>(us / 1000),
+                static_cast<unsigned long long>(us % 1000));
+  return std::string("at ") + time + (down ? " down " : " up ") + key_name(key);
 }
 
 }  // namespace
@@ -93,9 +118,18 @@ void WebHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
   for (;;) {
     // Keys are pulled once a frame: a key reaches the BIOS before the next picture.
     const bool frame = now + kEarlyMs >= next_frame_ms_;
-    const bool keyed = frame && pull_keys(machine);
-    machine.advance_to(
-        std::min(until, std::max(machine.now(), clock_.machine_time_at(reading(now)))));
+    // The machine catches up with the page's clock; the keys pulled meanwhile reach the keyboard
+    // controller at the time it catches up to, where the program, waiting, reads them: a whole
+    // microsecond, so that a script replays them exactly.
+    const MachineTime target = std::min(
+        until, whole_microsecond_at(std::max(machine.now(), clock_.machine_time_at(reading(now)))));
+    // Keys are stamped no later than `until`; when its last microsecond has passed they wait for
+    // the next wait.
+    const MachineTime at = whole_microsecond_at(target);
+    keys_due_ = keys_due_ || frame;
+    const bool keyed = keys_due_ && at <= until && pull_keys(machine, at);
+    if (at <= until) keys_due_ = false;
+    machine.advance_to(target);
     machine.sync_audio();
     if (frame) {
       present(machine, false);
@@ -110,7 +144,16 @@ void WebHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
   }
 }
 
-bool WebHost::pull_keys(Machine& machine) {
+void WebHost::send_key(Machine& machine, Key key, bool down, MachineTime at) {
+  if (down) {
+    machine.key_down(key, at);
+  } else {
+    machine.key_up(key, at);
+  }
+  page_key_sent(script_line(at, key, down).c_str());
+}
+
+bool WebHost::pull_keys(Machine& machine, MachineTime at) {
   bool keyed = false;
   char code[32];
   while (const int event = page_next_key(code, sizeof code)) {
@@ -124,18 +167,18 @@ bool WebHost::pull_keys(Machine& machine) {
       // The page's locks may have changed while another window had the keyboard, and its Num
       // Lock need not be the BIOS's at start: the machine's follow them.
       const bool caps = (event & kCapsOn) != 0, num = (event & kNumOn) != 0;
-      if (caps != caps_) machine.type(Key{0x3A});
-      if (num != num_) machine.type(Key{0x45});
+      const auto tap = [&](Key lock) {
+        send_key(machine, lock, true, at);
+        send_key(machine, lock, false, at);
+      };
+      if (caps != caps_) tap(Key{0x3A});
+      if (num != num_) tap(Key{0x45});
       caps_ = caps;
       num_ = num;
     }
     // The browser's own key repeat arrives as further presses: the keyboard's typematic bytes.
-    if (down) {
-      machine.key_down(key);
-      key_since_wait_ = true;
-    } else {
-      machine.key_up(key);
-    }
+    send_key(machine, key, down, at);
+    if (down) key_since_wait_ = true;
     keyed = true;
   }
   return keyed;
@@ -195,6 +238,7 @@ void WebHost::exit(int status) {
 int run_web(std::function<void()> entry) {
   WebHost host;
   int status = 0;
+  MachineTime end;
   {
     Machine machine(host, MachineOptions{.typematic = false});
     try {
@@ -202,10 +246,11 @@ int run_web(std::function<void()> entry) {
     } catch (const ProcessExit& e) {
       status = e.status;
     }
+    end = machine.now();
     host.show(machine);  // the last screen stays on the page (a text screen's farewell)
   }
   std::fflush(stdout);
-  page_ended(status);
+  page_ended(status, double(end.us()));
   return status;
 }
 

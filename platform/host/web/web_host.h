@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/host/realtime_clock.h"
+#include "platform/keyboard.h"
 
 namespace pc {
 
@@ -34,8 +35,10 @@ class WebHost : public Host {
   // key_breaks; meanwhile keeps the machine's time, sound and picture up with the clock.
   void run_until(Machine& machine, MachineTime until, bool key_breaks);
   void follow_clock(const Machine& machine);
-  // Hands the page's queued keys to the machine; true when one went to it.
-  bool pull_keys(Machine& machine);
+  // Hands the page's queued keys to the machine at `at`; true when one went to it.
+  bool pull_keys(Machine& machine, MachineTime at);
+  // One key to the machine, and its line to the page's record of the session.
+  void send_key(Machine& machine, Key key, bool down, MachineTime at);
   // Draws the screen on the page's canvas when it differs from what the canvas shows; at a new
   // wait for a key always, and the page is told that the program waits.
   void present(const Machine& machine, bool key_wait);
@@ -45,8 +48,9 @@ class WebHost : public Host {
   RealtimeClock clock_;
   double next_frame_ms_ = 0;  // on the page's clock
   bool key_since_wait_ = true;
-  bool caps_ = false;  // the machine's Caps Lock, as toggled from here
-  bool num_ = true;    // its Num Lock: on at power-on
+  bool keys_due_ = false;  // a frame came since keys were last pulled
+  bool caps_ = false;      // the machine's Caps Lock, as toggled from here
+  bool num_ = true;        // its Num Lock: on at power-on
   // What the last picture drawn came from, and the picture.
   bool drawn_ = false;
   std::uint8_t source_mode_ = 0;
