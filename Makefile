@@ -52,6 +52,7 @@ test: bootstrap
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
+	@scripts/check-reproducible $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DRC_WERROR=ON
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
