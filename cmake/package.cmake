@@ -74,3 +74,8 @@ set(CPACK_RC_PROJECT_VERSION ${PROJECT_VERSION})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_files.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_config.cmake)
 include(CPack)
+
+if(BUILD_TESTING)
+  add_test(NAME release_notes
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-release-notes ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+endif()
