@@ -70,11 +70,13 @@ web-figures: web
 dist:
 	@scripts/make-dist $(DIST_DIR)
 
-# Lintian stops it at an error or a warning.
+# Lintian stops it at an error or a warning; then the packages are installed into a fresh root
+# and the game played there (scripts/check-deb).
 package:
 	@RC_BOOTSTRAP_EXTRA="dpkg-dev lintian" scripts/bootstrap
 	@scripts/make-package $(DEB_BUILD) $(DIST_DIR) $(JOBS)
 	@lintian --fail-on error,warning $(DIST_DIR)/*.deb
+	@scripts/check-deb $(DIST_DIR)/riddle-castle_*.deb $(DIST_DIR)/libtessera-dev_*.deb
 
 site: web
 	@scripts/make-site $(WEB_BUILD) $(DIST_DIR)
