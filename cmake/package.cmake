@@ -77,5 +77,6 @@ include(CPack)
 
 if(BUILD_TESTING)
   add_test(NAME release_notes
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-release-notes ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-release-notes ${PROJECT_SOURCE_DIR}
+            ${PROJECT_VERSION})
 endif()

@@ -62,7 +62,8 @@ set_target_properties(riddle-castle-site PROPERTIES
   LINK_DEPENDS "${RC_NATIVE_DATA_FILES}")
 add_custom_command(TARGET riddle-castle-site POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE:riddle-castle-site>
-          -DDATA=${RC_SITE_DIR}/riddle-castle.data -P ${PROJECT_SOURCE_DIR}/cmake/web_package_id.cmake
+          -DDATA=${RC_SITE_DIR}/riddle-castle.data
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_package_id.cmake
   VERBATIM)
 set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/host/web/page)
 add_custom_target(site_page ALL

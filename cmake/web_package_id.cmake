@@ -8,6 +8,7 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "${JS}: ${count} package ids where one was expected")
 endif()
 file(SHA256 ${DATA} hash)
-string(REGEX REPLACE "^(........)(....)(....)(....)(............).*$" "\\1-\\2-\\3-\\4-\\5" id ${hash})
+string(REGEX REPLACE "^(........)(....)(....)(....)(............).*$" "\\1-\\2-\\3-\\4-\\5"
+       id ${hash})
 string(REGEX REPLACE "\"package_uuid\":\"[0-9a-f-]+\"" "\"package_uuid\":\"${id}\"" js "${js}")
 file(WRITE ${JS} "${js}")
