@@ -457,6 +457,20 @@ TEST(MidiImport, TempoChangesPlayAtTheirTicks) {
   EXPECT_EQ(tempos, want);
   EXPECT_NEAR(out.report.seconds, 1.5, 1e-9);
 
+  // Tempos too far apart for one division (3000 and 3.75 quarters a minute): the song is timed
+  // in milliseconds at one tempo.
+  const Compiled wide = compile(smf(96, {tempo(0, 20000) + tempo(96, 16000000) + end(),
+                                         on(0, 0, 60) + off(96, 0, 60) + on(0, 0, 62) +
+                                             off(1, 0, 62) + end()}));
+  ASSERT_TRUE(wide.ok) << wide.error;
+  EXPECT_EQ(wide.song.division, 1000);
+  EXPECT_EQ(wide.song.tempo_at(0), 1000000u);
+  EXPECT_EQ(wide.song.tempo_at(1), 0u);
+  EXPECT_EQ(notes(wide.song), (std::vector<Note>{{0, 0x90, 0, 60, 106},
+                                                 {20, 0x80, 0, 60, 0},
+                                                 {20, 0x90, 0, 62, 106},
+                                                 {187, 0x80, 0, 62, 0}}));
+
   // A time code file counts in frames: its tempo events change nothing, and are reported.
   const Compiled frames = compile(header(0, 1, 0xE728) +
                                   chunk("MTrk", tempo(0, 250000) + on(0, 0, 60) + off(500, 0, 60) +

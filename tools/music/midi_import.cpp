@@ -6,13 +6,19 @@
 #include <cstdio>
 
 #include "tools/music/gm_bank.h"
+#include "tools/music/mdi_bytes.h"
 #include "tools/music/smf.h"
 
 namespace tools {
 namespace {
 
-constexpr std::uint32_t kMaxSongBytes = 64000;  // the player reads no more of a file
-constexpr std::uint32_t kMaxGap = 65535;        // its waits between events are 16-bit
+using mdi::be;
+using mdi::bytes_of;
+using mdi::fm_event;
+using mdi::kMaxGap;
+using mdi::kMaxSongBytes;
+using mdi::vlq;
+
 constexpr int kChannels = 16;
 constexpr int kDrumChannel = 9;  // MIDI channel 10
 constexpr int kFirstDrumVoice = 6;
@@ -23,34 +29,13 @@ constexpr int kHighestNote = 107;  // and its B7
 constexpr std::uint32_t kDefaultTempo = 500000;
 constexpr std::uint32_t kFastestTempo = 20000;  // 3000 quarters a minute
 constexpr double kMaxTickRate = 1000;           // a tick a millisecond is finer than the ear hears
+// 2000 ticks a second: a tempo map too wide for one division is timed in milliseconds.
+constexpr std::uint32_t kFastestDivisor = 597;
 constexpr std::uint32_t kMaxDivision = 0x7FFF;
 constexpr int kBendCentre = 0x2000;
 constexpr int kMaxBend = 0x3FFF;
 constexpr int kMaxBendCents = 1200;         // the driver bends 12 semitones at most
 constexpr double kFullScaleDb = 0.75 * 63;  // a voice volume of 0 takes a loud carrier this low
-
-std::string be(std::uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return s;
-}
-
-std::string vlq(std::uint32_t v) {
-  std::string s(1, static_cast<char>(v & 0x7F));
-  while (v >>= 7) s.insert(s.begin(), static_cast<char>(0x80 | (v & 0x7F)));
-  return s;
-}
-
-std::string bytes_of(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-std::string fm_event(int code, const std::string& data) {
-  const std::string body = bytes_of({0x00, 0x00, 0x3F, code >> 8, code & 0xFF}) + data;
-  return bytes_of({0xFF, 0x7F}) + vlq(static_cast<std::uint32_t>(body.size())) + body;
-}
 
 bool is_note_off(const smf::Event& e) {
   const int kind = e.status & 0xF0;
@@ -238,7 +223,8 @@ class Importer {
     report_.bytes = mdi.size();
     if (mdi.size() > kMaxSongBytes) {
       error = name_ + ": the music file would take " + std::to_string(mdi.size()) +
-              " bytes; the player reads " + std::to_string(kMaxSongBytes);
+              " bytes; the player reads " + std::to_string(kMaxSongBytes) +
+              ": shorten the song, or thin its notes, bends and volume changes";
       return false;
     }
     return true;
@@ -343,9 +329,20 @@ class Importer {
     while ((slowest / 1000) * 1194 / out_division_ > 0xFFFF && out_division_ * 2 <= kMaxDivision)
       out_division_ *= 2;
     out_division_ = std::min(out_division_, kMaxDivision);
+    // Tempos so far apart that no division suits both ends: milliseconds, at one tempo.
+    if ((fastest / 1000) * 1194 / out_division_ < kFastestDivisor ||
+        (slowest / 1000) * 1194 / out_division_ > 0xFFFF) {
+      milliseconds_ = true;
+      out_division_ = 1000;
+      first_tempo_ = 1000000;
+    }
   }
 
   std::uint32_t out_tick(std::uint32_t tick) const {
+    if (milliseconds_) {
+      const double ms = std::round(time_.seconds(tick) * 1000);
+      return static_cast<std::uint32_t>(std::min(ms, 4294967295.0));
+    }
     if (out_division_ == in_division_) return tick;
     const std::uint64_t t = (std::uint64_t{tick} * out_division_ + in_division_ / 2) / in_division_;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(t, 0xFFFFFFFFu));
@@ -448,8 +445,6 @@ class Importer {
 
   void play() {
     begin();
-    const TimeMap time(file_, tempos_, meters_);
-    time_ = &time;
     for (const SourceEvent& s : events_) {
       const std::uint32_t tick = out_tick(s.tick);
       flush_offs(tick);
@@ -469,10 +464,9 @@ class Importer {
     // When the player starts a pass again it plays the first event after time 0 at once: a
     // marker there keeps the notes of time 0 their length.
     if (end_ > 1) emit(1, bytes_of({0xFF, 0x06, 0x04}) + "loop");
-    report_.seconds = time.seconds(end_tick_);
+    report_.seconds = time_.seconds(end_tick_);
     report_.percussive = percussive_;
     report_.melodic_voices = voices_;
-    time_ = nullptr;
   }
 
   void event(const SourceEvent& s, std::uint32_t tick) {
@@ -483,6 +477,7 @@ class Importer {
         ++report_.time_code_tempos;
         return;
       }
+      if (milliseconds_) return;  // counted in the ticks
       const std::uint32_t us = std::max(
           kFastestTempo, static_cast<std::uint32_t>(static_cast<std::uint8_t>(e.data[0]) << 16 |
                                                     static_cast<std::uint8_t>(e.data[1]) << 8 |
@@ -702,7 +697,7 @@ class Importer {
       v = free_voice(timbre);
       if (v < 0) {
         v = voice_to_cut();
-        if (report_.notes_cut++ == 0) report_.first_cut = time_->moment(s.tick);
+        if (report_.notes_cut++ == 0) report_.first_cut = time_.moment(s.tick);
         emit_off(v, tick, melodic_[v].note);
       }
     }
@@ -860,6 +855,7 @@ class Importer {
   std::uint32_t in_division_ = 96;
   std::uint32_t out_division_ = 96;
   std::uint32_t first_tempo_ = kDefaultTempo;
+  bool milliseconds_ = false;
   std::uint32_t tempo_ = kDefaultTempo;
   std::uint32_t end_ = 0;
   std::array<TimbreRecord, kDrums> drum_timbres_{};
@@ -873,7 +869,7 @@ class Importer {
   StrayOff stray_offs_[kChannels][128];
   int at_once_ = 0;
   std::uint64_t order_ = 0;
-  const TimeMap* time_ = nullptr;
+  const TimeMap time_{file_, tempos_, meters_};
   std::vector<OutEvent> out_;
 };
 

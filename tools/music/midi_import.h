@@ -14,7 +14,8 @@
 //   controllers, all notes off and all sound off act; other controllers, aftertouch and
 //   system-exclusive messages are dropped and counted;
 // - times keep the file's ticks where the player can wait them, tempo changes included; a time
-//   code file plays at its frames' rate.
+//   code file plays at its frames' rate, and one whose tempos lie too far apart for one division
+//   is timed in milliseconds.
 #include <cstdint>
 #include <map>
 #include <string>

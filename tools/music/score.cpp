@@ -6,12 +6,19 @@
 #include <map>
 #include <vector>
 
+#include "tools/music/mdi_bytes.h"
+
 namespace tools {
 namespace {
 
-constexpr std::uint32_t kMaxSongBytes = 64000;  // the player reads no more of a file
-constexpr std::uint32_t kMaxGap = 65535;        // its waits between events are 16-bit
-constexpr std::size_t kMaxTokens = 100000;      // far more notes than a file of 64000 bytes holds
+using mdi::be;
+using mdi::bytes_of;
+using mdi::fm_event;
+using mdi::kMaxGap;
+using mdi::kMaxSongBytes;
+using mdi::vlq;
+
+constexpr std::size_t kMaxTokens = 100000;  // far more notes than a file of 64000 bytes holds
 constexpr int kMelodicVoices = 9;
 constexpr int kPercussiveVoices = 11;
 constexpr int kBassDrum = 6;
@@ -57,30 +64,6 @@ struct Part {
   std::string timbre;
   std::vector<Token> tokens;
 };
-
-std::string be(std::uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return s;
-}
-
-std::string vlq(std::uint32_t v) {
-  std::string s(1, static_cast<char>(v & 0x7F));
-  while (v >>= 7) s.insert(s.begin(), static_cast<char>(0x80 | (v & 0x7F)));
-  return s;
-}
-
-std::string bytes_of(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-// A sequencer-specific event of the FM settings.
-std::string fm_event(int code, const std::string& data) {
-  const std::string body = bytes_of({0x00, 0x00, 0x3F, code >> 8, code & 0xFF}) + data;
-  return bytes_of({0xFF, 0x7F}) + vlq(static_cast<std::uint32_t>(body.size())) + body;
-}
 
 std::string tempo_event(int bpm) {
   const std::uint32_t us = 60000000u / static_cast<std::uint32_t>(bpm);
