@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--bank") {
       std::fputs(tools::gm_bank_source(), stdout);
       return 0;
-    } else if (arg == "--quiet" || arg == "-q") {
+    } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--timbres" || arg == "--mode") {
       if (i + 1 == argc) return usage_error(std::string(arg) + " needs a value");
