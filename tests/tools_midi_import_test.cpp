@@ -459,9 +459,9 @@ TEST(MidiImport, TempoChangesPlayAtTheirTicks) {
 
   // Tempos too far apart for one division (3000 and 3.75 quarters a minute): the song is timed
   // in milliseconds at one tempo.
-  const Compiled wide = compile(smf(96, {tempo(0, 20000) + tempo(96, 16000000) + end(),
-                                         on(0, 0, 60) + off(96, 0, 60) + on(0, 0, 62) +
-                                             off(1, 0, 62) + end()}));
+  const Compiled wide =
+      compile(smf(96, {tempo(0, 20000) + tempo(96, 16000000) + end(),
+                       on(0, 0, 60) + off(96, 0, 60) + on(0, 0, 62) + off(1, 0, 62) + end()}));
   ASSERT_TRUE(wide.ok) << wide.error;
   EXPECT_EQ(wide.song.division, 1000);
   EXPECT_EQ(wide.song.tempo_at(0), 1000000u);

@@ -37,6 +37,18 @@ constexpr int kMaxBend = 0x3FFF;
 constexpr int kMaxBendCents = 1200;         // the driver bends 12 semitones at most
 constexpr double kFullScaleDb = 0.75 * 63;  // a voice volume of 0 takes a loud carrier this low
 
+// A tempo event's microseconds a quarter note, no faster than the fastest tempo played.
+std::uint32_t tempo_of(const smf::Event& e) {
+  const std::uint32_t us = static_cast<std::uint32_t>(static_cast<std::uint8_t>(e.data[0]) << 16 |
+                                                      static_cast<std::uint8_t>(e.data[1]) << 8 |
+                                                      static_cast<std::uint8_t>(e.data[2]));
+  return std::max(us, kFastestTempo);
+}
+
+bool is_tempo(const smf::Event& e) {
+  return e.status == smf::kMeta && e.data1 == smf::kMetaTempo && e.data.size() >= 3;
+}
+
 bool is_note_off(const smf::Event& e) {
   const int kind = e.status & 0xF0;
   return kind == 0x80 || (kind == 0x90 && e.data2 == 0);
@@ -116,48 +128,42 @@ class TimeMap {
   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& meters_;  // num << 8 | log2 den
 };
 
-// The registered parameter a channel's data entry sets; only the bend range (0, 0) is kept.
+// The parameter a channel's data entry sets; only the bend range (registered parameter 0, 0)
+// is kept.
 struct Parameters {
-  int msb = 127, lsb = 127;
+  enum class Use { none, selection, bend_range, ignored };
+
+  int msb = 127, lsb = 127;  // 127, 127: none selected
   bool registered = true;
   int bend_cents = 200;
 
-  // Returns 1 when a controller changed the bend range, -1 for data that sets something else,
-  // 0 for a selection or another controller.
-  int apply(int controller, int value) {
+  // What the controller does to the parameters: nothing (it is no parameter controller),
+  // selects one, sets the bend range, or sets another, which is ignored.
+  Use apply(int controller, int value) {
+    const bool none = msb == 127 && lsb == 127;
     switch (controller) {
       case 101:
-        msb = value;
-        registered = true;
-        return 0;
       case 100:
-        lsb = value;
-        registered = true;
-        return 0;
       case 99:
-        msb = value;
-        registered = false;
-        return 0;
       case 98:
-        lsb = value;
-        registered = false;
-        return 0;
+        (controller == 101 || controller == 99 ? msb : lsb) = value;
+        registered = controller >= 100;
+        return Use::selection;
       case 6:
       case 38:
-        if (!registered || msb != 0 || lsb != 0) return msb == 127 && lsb == 127 ? 0 : -1;
+        if (none) return Use::selection;
+        if (!registered || msb != 0 || lsb != 0) return Use::ignored;
         bend_cents = controller == 6 ? value * 100 + bend_cents % 100
                                      : bend_cents / 100 * 100 + std::min(value, 99);
-        return 1;
+        return Use::bend_range;
       case 96:
       case 97:
-        return msb == 127 && lsb == 127 ? 0 : -1;
-      case 121:
-        msb = lsb = 127;
-        return 0;
+        return none ? Use::selection : Use::ignored;
       default:
-        return 0;
+        return Use::none;
     }
   }
+  void reset() { msb = lsb = 127; }
 };
 
 struct Channel {
@@ -263,12 +269,8 @@ class Importer {
     for (const SourceEvent& s : events_) {
       const smf::Event& e = *s.event;
       const int channel = e.status & 0x0F;
-      if (e.status == smf::kMeta && e.data1 == smf::kMetaTempo && e.data.size() >= 3 &&
-          !file_.time_code()) {
-        const std::uint32_t us = static_cast<std::uint8_t>(e.data[0]) << 16 |
-                                 static_cast<std::uint8_t>(e.data[1]) << 8 |
-                                 static_cast<std::uint8_t>(e.data[2]);
-        tempos_.push_back({e.tick, std::max(us, kFastestTempo)});
+      if (is_tempo(e) && !file_.time_code()) {
+        tempos_.push_back({e.tick, tempo_of(e)});
       } else if (e.status == smf::kMeta && e.data1 == smf::kMetaTimeSignature &&
                  e.data.size() >= 2) {
         const unsigned num = static_cast<std::uint8_t>(e.data[0]);
@@ -276,7 +278,11 @@ class Importer {
             std::min(6u, static_cast<unsigned>(static_cast<std::uint8_t>(e.data[1])));
         meters_.push_back({e.tick, num << 8 | den});
       } else if ((e.status & 0xF0) == 0xB0 && channel != kDrumChannel) {
-        parameters[channel].apply(e.data1, e.data2);
+        if (e.data1 == 121) {
+          parameters[channel].reset();
+        } else {
+          parameters[channel].apply(e.data1, e.data2);
+        }
         cents[channel] = std::max(cents[channel], parameters[channel].bend_cents);
       } else if ((e.status & 0xF0) == 0xE0 && channel != kDrumChannel) {
         bends[channel] = true;
@@ -472,18 +478,14 @@ class Importer {
   void event(const SourceEvent& s, std::uint32_t tick) {
     const smf::Event& e = *s.event;
     if (e.status == smf::kMeta) {
-      if (e.data1 != smf::kMetaTempo || e.data.size() < 3) return;
+      if (!is_tempo(e)) return;
       if (file_.time_code()) {
         ++report_.time_code_tempos;
         return;
       }
       if (milliseconds_) return;  // counted in the ticks
-      const std::uint32_t us = std::max(
-          kFastestTempo, static_cast<std::uint32_t>(static_cast<std::uint8_t>(e.data[0]) << 16 |
-                                                    static_cast<std::uint8_t>(e.data[1]) << 8 |
-                                                    static_cast<std::uint8_t>(e.data[2])));
-      tempo_ = us;
-      if (s.tick > 0) emit(tick, tempo_event(us));
+      tempo_ = tempo_of(e);
+      if (s.tick > 0) emit(tick, tempo_event(tempo_));
       return;
     }
     if (e.status == 0xF0 || e.status == 0xF7) {
@@ -522,7 +524,7 @@ class Importer {
         }
         return;
       case 0xE0:
-        if (drums || channel == kDrumChannel) {
+        if (channel == kDrumChannel) {
           ++report_.drum_bends;
           return;
         }
@@ -569,7 +571,7 @@ class Importer {
       case 121:  // reset all controllers; the volume stays
         ch.expression = 127;
         ch.bend = kBendCentre;
-        ch.parameters.apply(121, 0);
+        ch.parameters.reset();
         for (int v = 0; v < voices_; ++v) {
           if (!melodic_[v].busy || melodic_[v].channel != channel) continue;
           send_volume(v, tick);
@@ -588,11 +590,16 @@ class Importer {
       default:
         break;
     }
-    const int parameter = ch.parameters.apply(number, value);
-    if (parameter < 0) ++report_.ignored_parameter_data;
-    const bool selection = number == 98 || number == 99 || number == 100 || number == 101;
-    if (parameter == 0 && !selection && number != 6 && number != 38 && number != 96 && number != 97)
-      ++report_.ignored_controllers[number];
+    switch (ch.parameters.apply(number, value)) {
+      case Parameters::Use::none:
+        ++report_.ignored_controllers[number];
+        break;
+      case Parameters::Use::ignored:
+        ++report_.ignored_parameter_data;
+        break;
+      default:
+        break;
+    }
   }
 
   // Notes that sound, whether or not a voice plays them, for the report's "at once": their
