@@ -212,7 +212,8 @@ struct FmSynth::State {
   bool deep_tremolo_register = false;  // as written
   bool deep_vibrato = false;
   std::uint8_t drums = 0;
-  std::uint32_t pending_keys = 0;  // operators whose key may change after the next sample
+  std::uint32_t pending_keys = 0;     // operators whose key may change after the next sample
+  std::uint8_t tremolo_position = 0;  // 0 to 209, a step every 64 samples from reset
   std::uint8_t tremolo_attenuation = 0;
   std::int8_t vibrato_position = 0;
   // The noise registers at sample noise_sample; they run from reset, drums or not.
@@ -419,8 +420,8 @@ struct FmSynth::State {
 
   // The tremolo's position holds 64 samples and runs up and down a triangle of 210 positions.
   void begin_chunk() {
-    const unsigned position = static_cast<unsigned>((next_sample / kChunk) % kTremoloSteps);
-    const unsigned tri = position < kTremoloSteps / 2 ? position : kTremoloSteps - position;
+    const unsigned tri =
+        tremolo_position < kTremoloSteps / 2 ? tremolo_position : kTremoloSteps - tremolo_position;
     tremolo_attenuation = static_cast<std::uint8_t>(deep_tremolo ? tri >> 2 : tri >> 4);
     static constexpr std::int8_t kVibShape[8] = {0, 1, 2, 1, 0, -1, -2, -1};
     vibrato_position = kVibShape[(next_sample >> 10) & 7];
@@ -461,12 +462,12 @@ namespace {
 // One channel's two operators while their envelopes stand still. Connection and feedback are
 // masks rather than branches so that channels can run side by side.
 struct Lane {
-  const std::uint16_t* mw;
-  const std::uint16_t* kw;
-  std::uint32_t mp, kp, minc, kinc, matt, katt;
-  std::int32_t o1, o0;
-  std::uint32_t fb_shift;
-  std::int32_t fb_mask, fm_mask, add_mask;
+  const std::uint16_t* mod_wave;
+  const std::uint16_t* car_wave;
+  std::uint32_t mod_phase, car_phase, mod_step, car_step, mod_attenuation, car_attenuation;
+  std::int32_t mod_output, mod_previous_output;
+  std::uint32_t feedback_shift;
+  std::int32_t feedback_mask, fm_mask, additive_mask;
 };
 
 // Several channels a sample: each one's feedback makes a chain from sample to sample, and
@@ -480,13 +481,16 @@ void run_lanes(const std::int16_t* pow, Lane* lanes, std::int32_t* mix, std::uin
 #pragma GCC unroll 3
     for (int j = 0; j < L; ++j) {
       Lane& a = l[j];
-      std::int32_t mod = ((a.o1 + a.o0) >> a.fb_shift) & a.fb_mask;
-      a.o0 = a.o1;
-      a.o1 = op_out(pow, a.mw, (a.mp >> 9) + static_cast<std::uint32_t>(mod), a.matt);
-      std::uint32_t pm = static_cast<std::uint32_t>(a.o1 & a.fm_mask);
-      sum += op_out(pow, a.kw, (a.kp >> 9) + pm, a.katt) + (a.o1 & a.add_mask);
-      a.mp += a.minc;
-      a.kp += a.kinc;
+      std::int32_t mod =
+          ((a.mod_output + a.mod_previous_output) >> a.feedback_shift) & a.feedback_mask;
+      a.mod_previous_output = a.mod_output;
+      a.mod_output = op_out(pow, a.mod_wave, (a.mod_phase >> 9) + static_cast<std::uint32_t>(mod),
+                            a.mod_attenuation);
+      std::uint32_t pm = static_cast<std::uint32_t>(a.mod_output & a.fm_mask);
+      sum += op_out(pow, a.car_wave, (a.car_phase >> 9) + pm, a.car_attenuation) +
+             (a.mod_output & a.additive_mask);
+      a.mod_phase += a.mod_step;
+      a.car_phase += a.car_step;
     }
     mix[i] += sum;
   }
@@ -525,6 +529,7 @@ bool FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
     Operator& m = op[modulator_of(c)];
     Operator& k = op[modulator_of(c) + 3];
     if (silent_through_chunk(m) && silent_through_chunk(k)) {
+      if (count == c - first) std::fill_n(steps, n + 1, 0);  // the first silent one
       render_silent_channel(c, steps, n);
       run_envelope(m, n);
       run_envelope(k, n);
@@ -543,18 +548,18 @@ bool FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
       ops[2 * j + 1] = &op[modulator_of(c) + 3];
       const Channel& k = ch[c];
       Lane& a = lane[j];
-      a.mw = wave_of(*ops[2 * j]);
-      a.kw = wave_of(*ops[2 * j + 1]);
-      a.mp = ops[2 * j]->phase;
-      a.kp = ops[2 * j + 1]->phase;
-      a.minc = ops[2 * j]->phase_step;
-      a.kinc = ops[2 * j + 1]->phase_step;
-      a.o1 = ops[2 * j]->output;
-      a.o0 = ops[2 * j]->previous_output;
-      a.fb_shift = 9 - k.feedback;
-      a.fb_mask = k.feedback ? -1 : 0;
+      a.mod_wave = wave_of(*ops[2 * j]);
+      a.car_wave = wave_of(*ops[2 * j + 1]);
+      a.mod_phase = ops[2 * j]->phase;
+      a.car_phase = ops[2 * j + 1]->phase;
+      a.mod_step = ops[2 * j]->phase_step;
+      a.car_step = ops[2 * j + 1]->phase_step;
+      a.mod_output = ops[2 * j]->output;
+      a.mod_previous_output = ops[2 * j]->previous_output;
+      a.feedback_shift = 9 - k.feedback;
+      a.feedback_mask = k.feedback ? -1 : 0;
       a.fm_mask = k.additive ? 0 : -1;
-      a.add_mask = k.additive ? -1 : 0;
+      a.additive_mask = k.additive ? -1 : 0;
     }
     for (std::uint32_t i = 0; i < n;) {
       std::uint32_t len = n - i;
@@ -562,8 +567,8 @@ bool FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
         len = std::min(len, until_envelope(*ops[j], next_sample + i));
       }
       for (int j = 0; j < lanes; ++j) {
-        lane[j].matt = ops[2 * j]->attenuation;
-        lane[j].katt = ops[2 * j + 1]->attenuation;
+        lane[j].mod_attenuation = ops[2 * j]->attenuation;
+        lane[j].car_attenuation = ops[2 * j + 1]->attenuation;
       }
       kRunLanes[lanes](pow, lane, mix + i, len);
       i += len;
@@ -573,10 +578,10 @@ bool FmSynth::State::render_melodic(int first, int last, std::int32_t* mix, std:
       }
     }
     for (int j = 0; j < lanes; ++j) {
-      ops[2 * j]->phase = lane[j].mp;
-      ops[2 * j + 1]->phase = lane[j].kp;
-      ops[2 * j]->output = lane[j].o1;
-      ops[2 * j]->previous_output = lane[j].o0;
+      ops[2 * j]->phase = lane[j].mod_phase;
+      ops[2 * j + 1]->phase = lane[j].car_phase;
+      ops[2 * j]->output = lane[j].mod_output;
+      ops[2 * j]->previous_output = lane[j].mod_previous_output;
     }
   }
   return count < last - first;
@@ -811,7 +816,6 @@ void FmSynth::generate(std::int16_t* out, std::size_t count) {
     s.begin_chunk();
     if (s.pending_keys) s.hold_envelopes_of_key_changes(s.pending_keys);
     std::fill_n(mix, n, 0);
-    std::fill_n(steps, n + 1, 0);
     const bool stepped = s.render_melodic(0, s.rhythm ? 6 : 9, mix, steps, n);
     if (s.rhythm) {
       s.render_rhythm(mix, n);
@@ -830,6 +834,9 @@ void FmSynth::generate(std::int16_t* out, std::size_t count) {
       }
     }
     s.next_sample += n;
+    if ((s.next_sample & (kChunk - 1)) == 0) {
+      s.tremolo_position = static_cast<std::uint8_t>((s.tremolo_position + 1) % kTremoloSteps);
+    }
     if (s.pending_keys) {
       s.update_keys(s.pending_keys);
       s.pending_keys = 0;

@@ -5,17 +5,19 @@
 // status register belong to the machine's FM port emulation, not to the synthesizer; CSM mode
 // (register 0x08 bit 7) keys nothing here.
 //
-// What the chip does that a reader might not expect:
-// - Total level 63 is not a mute: like every level it attenuates by 0.75 dB a step, 47.25 dB in
-//   all, so a carrier at full envelope still plays a sine of about +-18. The driver writes 63 for
-//   volume 0 and gets exactly that.
-// - An operator with nothing left to play (its envelope at the end, or attenuated past any
-//   amplitude) still gives -1 in the lower half of its wave, a drum -2; a channel that was never
-//   keyed but whose phase runs adds these too.
-// - With the waveform-select enable bit (register 0x01 bit 5) clear every operator plays the
-//   sine, whatever its register 0xE0 holds; set, 0xE0 picks among the four waves.
-// - The drums' noise is two free-running 23-bit sequences, one for the hi-hat and one for the
-//   snare, advanced every sample from reset, rhythm mode or not.
+// Total level 63 is not a mute: like every level it attenuates by 0.75 dB a step, 47.25 dB in
+// all, so a carrier at full envelope still plays a sine of about +-18. The driver writes 63 for
+// volume 0 and gets exactly that.
+//
+// An operator with nothing left to play (its envelope at its end, or attenuated past any
+// amplitude) still gives -1 in the lower half of its wave, a drum -2; a channel never keyed but
+// whose phase runs adds these too.
+//
+// With the waveform-select enable bit (register 0x01 bit 5) clear every operator plays the sine,
+// whatever its register 0xE0 holds; set, 0xE0 picks among the four waves.
+//
+// The drums' noise is two free-running 23-bit sequences, one for the hi-hat and one for the
+// snare, advanced every sample from reset, rhythm mode or not.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
