@@ -1,5 +1,6 @@
 // Where the chip's timing and arithmetic show in single samples: the first samples of a note,
-// the two halves of the sine, the feedback history across a key on and when the drums start.
+// the two halves of the sine, what operators with nothing to play give, the feedback history
+// across a key on and when the drums start.
 #include <gtest/gtest.h>
 
 #include "tests/support/fm_signal.h"

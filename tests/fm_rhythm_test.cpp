@@ -189,6 +189,29 @@ TEST(FmRhythm, BassDrumFollowsTheConnectionBit) {
   EXPECT_NEAR(fmtest::peak(sine), 2 * 4084, 30);
 }
 
+TEST(FmRhythm, TheNoiseRunsFromResetAndRepeatsAfter2To23Minus1Samples) {
+  // The hi-hat and the snare held at full level with channels 7 and 8 at F-number 0: only the
+  // noise moves them. One chip plays them from reset; the other switches rhythm mode on a whole
+  // period of the noise and 7000 samples later, and from then on plays the same.
+  constexpr std::size_t kPeriod = (1u << 23) - 1;
+  auto probe = [](Chip& c) {
+    c.w(0x01, 0x20);
+    c.op(0x11, OpSetting{0x21, 0x00, 0xF0, 0x0F});
+    c.op(0x14, OpSetting{0x21, 0x00, 0xF0, 0x0F});
+  };
+  Chip early, late;
+  probe(early);
+  early.w(0xBD, kRhythm | kHiHat | kSnare);
+  early.render(7000);
+  const auto a = early.render(4000);
+  probe(late);
+  late.render(kPeriod + 7000);
+  late.w(0xBD, kRhythm | kHiHat | kSnare);
+  const auto b = late.render(4000);
+  EXPECT_TRUE(std::equal(a.begin() + 1, a.end(), b.begin() + 1));  // from the drums' first
+  EXPECT_GT(fmtest::rms(a), 5000);
+}
+
 TEST(FmRhythm, LeavingRhythmModeGivesTheChannelsBack) {
   Chip c;
   drum_kit(c);
