@@ -1,5 +1,5 @@
 #pragma once
-// The sound of the FM chip (a YM3812): its register file turned into samples at the chip's rate,
+// The sound of the FM chip: its register file turned into samples at the chip's rate,
 // sample for sample as the chip makes them (tests/data/fm-chip holds the cases it is held to).
 // One instance per machine and no global state, so that tests can run many. The chip's timers and
 // status register belong to the machine's FM port emulation, not to the synthesizer; CSM mode
