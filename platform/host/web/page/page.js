@@ -233,6 +233,7 @@ var Module = (() => {
           page.firstFrameMs = performance.now();
           $('message').hidden = true;
           canvas.focus();
+          keepOffline();
         }
         if (keyWait) {
           page.keyWaitPixels = context.getImageData(0, 0, width, height).data;
@@ -284,6 +285,24 @@ var Module = (() => {
       page.error = String(what);
       showMessage('The game stopped with an error: ' + what);
     },
+  };
+
+  // The site kept for offline play (sw.js), registered once the game runs, so that filling the
+  // cache does not slow the first visit's loading.
+  page.offline = 'none';  // 'registered', then 'controlled' once the worker serves the page
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    if (navigator.serviceWorker.controller) page.offline = 'controlled';
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      page.offline = 'controlled';
+    });
+    navigator.serviceWorker.register('sw.js').then(
+      () => {
+        if (page.offline === 'none') page.offline = 'registered';
+      },
+      (e) => {
+        page.offline = 'failed: ' + e;
+      });
   };
 
   // A failure while the game loads, which would otherwise reach only the console.
