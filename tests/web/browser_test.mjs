@@ -358,6 +358,68 @@ async function installed(browser, url, site, dir) {
   }
 }
 
+// A gamepad of the standard layout, fed to the page through navigator.getGamepads: start sets
+// out twice and the stick moves the hand, each screen equal to the runner's after the same
+// keys; then every other control reaches the machine as its key, pressed and let go.
+async function gamepad(browser, url, dir) {
+  const c = cases[3];  // Space, Space, Right
+  const shots = runnerShots(c, dir);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+        axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      window.testPad = pad;
+      navigator.getGamepads = () => [null, pad, null, null];
+    });
+    await page.goto(url);
+    const screen = async (n) => {
+      await until(page, (k) => window.riddleCastle.keyWaits >= k || window.riddleCastle.error,
+        `wait ${n} for a key`, waitMs, n);
+      const state = await page.evaluate(() => ({ error: window.riddleCastle.error,
+        b64: btoa(Array.from(window.riddleCastle.keyWaitPixels, (v) => String.fromCharCode(v))
+          .join('')) }));
+      if (state.error) throw new Error(`the page: ${state.error}`);
+      same(shots[n - 1], Buffer.from(state.b64, 'base64'), `gamepad-wait${n - 1}`, `wait ${n}`);
+    };
+    // Sets a control (a button's index, or 'x' for the stick's lean), then waits until the
+    // machine got the key's event.
+    const control = async (which, on, key) => {
+      await page.evaluate((w, v) => {
+        if (w === 'x') window.testPad.axes[0] = v;
+        else Object.assign(window.testPad.buttons[w], { pressed: v !== 0, value: v });
+      }, which, on);
+      const line = ` ${on ? 'down' : 'up'} ${key}`;
+      await until(page, (l, n) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length >= n,
+        `the gamepad's${line}`, 10000, line, await page.evaluate(
+          (l) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length + 1, line));
+    };
+    const press = async (which, key, lean = 1) => {
+      await control(which, lean, key);
+      await control(which, 0, key);
+    };
+    await screen(1);
+    await press(9, 'Space');
+    await screen(2);
+    await press(9, 'Space');
+    await screen(3);
+    await press('x', 'Right', 0.9);
+    await screen(4);
+    for (const [button, key] of [[12, 'Up'], [13, 'Down'], [14, 'Left'], [15, 'Right'],
+      [5, '2'], [4, '1'], [1, 'Esc'], [0, 'Enter']]) {
+      await press(button, key);
+    }
+    if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
+    return 'every control';
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
 let passed = 0, failed = 0, made = 0;
 const scratch = mkdtempSync(join(tmpdir(), 'rc-browser-test-'));
 // A case in a fresh scratch directory, said with its result.
@@ -399,6 +461,7 @@ try {
       cpSync(siteDir, site, { recursive: true });
       await withSite(site, async (browser, url) => {
         await attempt('the first frame over slow 4G', () => slowLink(browser, url));
+        await attempt('a gamepad', (dir) => gamepad(browser, url, dir));
         await attempt('installed: manifest, service worker, offline, update',
           (dir) => installed(browser, url, site, dir));
       }).catch((e) => {

@@ -1,6 +1,7 @@
-// The page around the game: the canvas, the keys, the touch buttons, the sound, loading and the
-// end. The program (web_host.cpp) calls Module.page; the page never calls into the program: it
-// queues keys that the program pulls once a frame, and it plays the samples it is handed.
+// The page around the game: the canvas, the keys, the touch buttons, gamepads, the sound,
+// loading, offline play and the end. The program (web_host.cpp) calls Module.page; the page
+// never calls into the program: it queues keys that the program pulls once a frame, and it plays
+// the samples it is handed.
 'use strict';
 
 var Module = (() => {
@@ -100,6 +101,36 @@ var Module = (() => {
     button.addEventListener('pointercancel', release);
     button.addEventListener('contextmenu', (e) => e.preventDefault());
   }
+
+  // Gamepads (the Gamepad API's standard layout), polled once a frame: the d-pad and the left
+  // stick are the arrow keys, the south button Enter, the east button Esc, start Space, the left
+  // and right shoulder buttons 1 and 2. A key goes down when the first of its controls is
+  // pressed on any pad and up when the last is let go.
+  const padButtons = { 0: 'Enter', 1: 'Escape', 9: 'Space', 4: 'Digit1', 5: 'Digit2',
+    12: 'ArrowUp', 13: 'ArrowDown', 14: 'ArrowLeft', 15: 'ArrowRight' };
+  const stickAt = 0.5;  // how far the stick leans before it counts as an arrow
+  const padHeld = new Set();
+  const pollPads = () => {
+    const now = new Set();
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected) continue;
+      for (const [index, code] of Object.entries(padButtons)) {
+        const b = pad.buttons[index];
+        if (b && (b.pressed || b.value > 0.5)) now.add(code);
+      }
+      const [x = 0, y = 0] = pad.axes;
+      if (x <= -stickAt) now.add('ArrowLeft');
+      if (x >= stickAt) now.add('ArrowRight');
+      if (y <= -stickAt) now.add('ArrowUp');
+      if (y >= stickAt) now.add('ArrowDown');
+    }
+    for (const code of padHeld) if (!now.has(code)) push(code, false);
+    for (const code of now) if (!padHeld.has(code)) push(code, true);
+    padHeld.clear();
+    for (const code of now) padHeld.add(code);
+    if (!ended) requestAnimationFrame(pollPads);
+  };
+  if (typeof navigator.getGamepads === 'function') requestAnimationFrame(pollPads);
 
   $('full').addEventListener('click', (e) => {
     e.currentTarget.blur();
