@@ -317,12 +317,15 @@ async function installed(browser, url, site, dir) {
     // Offline: the reload comes from the service worker and plays.
     await page.setOfflineMode(true);
     const reload = await page.reload();
-    if (!reload || !reload.fromServiceWorker()) throw new Error('offline, the page did not load from the cache');
+    if (!reload || !reload.fromServiceWorker()) {
+      throw new Error('offline, the page did not load from the cache');
+    }
     await reached('window.riddleCastle.keyWaits >= 1 || !!window.riddleCastle.error',
       'the menu offline', waitMs);
     const state = await page.evaluate(() => {
       const s = window.riddleCastle;
-      return { error: s.error, b64: btoa(Array.from(s.keyWaitPixels, (v) => String.fromCharCode(v)).join('')) };
+      return { error: s.error,
+        b64: btoa(Array.from(s.keyWaitPixels, (v) => String.fromCharCode(v)).join('')) };
     });
     if (state.error) throw new Error(`offline, the page: ${state.error}`);
     same(menu, Buffer.from(state.b64, 'base64'), 'offline-menu', 'offline, the menu');
@@ -389,14 +392,15 @@ async function gamepad(browser, url, dir) {
     // Sets a control (a button's index, or 'x' for the stick's lean), then waits until the
     // machine got the key's event.
     const control = async (which, on, key) => {
+      const line = ` ${on ? 'down' : 'up'} ${key}`;
+      const seen = (l) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length;
+      const before = await page.evaluate(seen, line);
       await page.evaluate((w, v) => {
         if (w === 'x') window.testPad.axes[0] = v;
         else Object.assign(window.testPad.buttons[w], { pressed: v !== 0, value: v });
       }, which, on);
-      const line = ` ${on ? 'down' : 'up'} ${key}`;
-      await until(page, (l, n) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length >= n,
-        `the gamepad's${line}`, 10000, line, await page.evaluate(
-          (l) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length + 1, line));
+      await until(page, (l, n) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length > n,
+        `the gamepad's${line}`, 10000, line, before);
     };
     const press = async (which, key, lean = 1) => {
       await control(which, lean, key);
