@@ -67,7 +67,7 @@ export function serve(dir, port = 0) {
     const accepts = accepted(req.headers['accept-encoding']);
     for (const [name, suffix] of encodings) {
       const copy = fileStat(file + suffix);
-      if (!copy) continue;
+      if (!copy || copy.mtimeMs < st.mtimeMs) continue;  // an older copy is not of this file
       headers.Vary = 'Accept-Encoding';  // the answer depends on it once a copy exists
       if (accepts.has(name) && !headers['Content-Encoding']) {
         headers['Content-Encoding'] = name;
