@@ -79,6 +79,20 @@ if(TESSERA_WITH_SDL_HOST)
           DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host COMPONENT tessera)
 endif()
 
+# The installed headers, as paths under the source tree, for the docs test: each is on a page.
+set(TESSERA_INSTALLED_HEADERS ${TESSERA_LIB_HEADERS} ${TESSERA_PLATFORM_HEADERS}
+    ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h)
+if(TESSERA_WITH_SDL_HOST)
+  list(APPEND TESSERA_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
+       ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
+       ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
+       ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_icon.h
+       ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h)
+endif()
+list(TRANSFORM TESSERA_INSTALLED_HEADERS REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+list(JOIN TESSERA_INSTALLED_HEADERS "\n" TESSERA_INSTALLED_HEADER_LINES)
+file(WRITE ${PROJECT_BINARY_DIR}/package/installed_headers.txt "${TESSERA_INSTALLED_HEADER_LINES}\n")
+
 # find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when
 # the window host was built, Tessera::sdl_host.
 install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION ${TESSERA_CMAKE_DIR}
@@ -93,7 +107,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake
 
 # pkg-config: tessera (the library on the machine) and one file for each host, which a program
 # needs to run at all. The archives are static, so their dependencies are public ones. The headers
-# need C++20, which the Cflags leave to the program (-std=c++20 or later). The files
+# need C++20: the Cflags say -std=c++20 (a later -std of the program's own wins). The files
 # find the prefix from where they lie, so the installed tree can move.
 file(RELATIVE_PATH TESSERA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The sound of the FM chip (a YM3812): its register file turned into samples at the chip's rate.
 // One instance per machine and no global state, so that tests can run many. The chip's timers and
 // status register belong to the machine's FM port emulation, not to the synthesizer.
