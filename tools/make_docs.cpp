@@ -508,6 +508,12 @@ std::vector<std::string> read_lines(const fs::path& path) {
   return lines;
 }
 
+// The namespace the header declares its names in: the outermost of its first declaration.
+std::string own_namespace(const std::vector<std::string>& lines) {
+  const std::vector<Decl> decls = declarations(lines);
+  return decls.empty() ? "" : decls[0].scope.substr(0, decls[0].scope.find("::"));
+}
+
 std::string render(const Page& page, const fs::path& source, std::vector<std::string>& problems) {
   std::ostringstream out;
   out << "# " << page.title << "\n\n";
@@ -517,9 +523,12 @@ std::string render(const Page& page, const fs::path& source, std::vector<std::st
       problems.push_back(std::string(name) + ": cannot be read");
       continue;
     }
-    const Header h = parse(read_lines(source / name), problems, name);
+    const std::vector<std::string> lines = read_lines(source / name);
+    const Header h = parse(lines, problems, name);
     out << "\n## `" << name << "`\n\n";
     put_text(out, h.intro);
+    const std::string space = own_namespace(lines);
+    if (!space.empty()) out << "\nIn namespace `" << space << "`.\n";
     for (const Group& g : h.groups) {
       out << "\n";
       if (!g.code.empty()) {
@@ -553,9 +562,11 @@ void check_names(const Page& page, const std::string& text, const fs::path& sour
       if (!has_word(text, d.name))
         problems.push_back(std::string(name) + ": " + d.scope + "::" + d.name + " is not on " +
                            page.file);
-      if (!d.nested.empty() && text.find("namespace " + d.nested + " {") == std::string::npos)
-        problems.push_back(std::string(name) + ": namespace " + d.nested + " is not on " +
-                           page.file);
+      const std::string missing_namespace =
+          std::string(name) + ": namespace " + d.nested + " is not on " + page.file;
+      if (!d.nested.empty() && text.find("namespace " + d.nested + " {") == std::string::npos &&
+          std::find(problems.begin(), problems.end(), missing_namespace) == problems.end())
+        problems.push_back(missing_namespace);
     }
   }
 }
@@ -569,11 +580,10 @@ std::string cheat_sheet(const fs::path& source) {
   for (const Page& p : kPages) {
     out << "\n## [" << p.title << "](" << p.file << ")\n";
     for (const char* name : p.headers) {
-      const std::vector<Decl> decls = declarations(read_lines(source / name));
-      std::string space;
+      const std::vector<std::string> lines = read_lines(source / name);
+      const std::string space = own_namespace(lines);
       std::vector<std::string> calls, names;
-      for (const Decl& d : decls) {
-        if (space.empty()) space = d.scope.substr(0, d.scope.find("::"));
+      for (const Decl& d : declarations(lines)) {
         if (d.kind == Decl::Kind::call) {
           if (std::find(calls.begin(), calls.end(), d.signature) == calls.end())
             calls.push_back(d.signature);
