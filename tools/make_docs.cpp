@@ -6,6 +6,10 @@
 //                                   headers say, a public declaration has no comment, a name a
 //                                   header declares is missing from its page, or a header of
 //                                   HEADER_LIST (the installed ones, one a line) is on no page
+//   make-docs --exports SOURCE_DIR FILE [HEADER...]
+//                                   writes the shared libraries' version script: the names of
+//                                   the public headers and of the HEADERs exported, the rest
+//                                   local
 //
 // A header reads as: its first comment block (the page's introduction), then groups. A group is
 // a comment block with the declarations right below it; a comment block followed by a blank line
@@ -384,6 +388,7 @@ std::vector<Decl> declarations(const std::vector<std::string>& lines) {
     st.clear();
     if (t.empty() || !scopes.back().visible) return;
     const std::string& first = t[0];
+    if (std::find(t.begin(), t.end(), "operator") != t.end()) return;
     if (first == "friend" || first == "static_assert" || first == "template" ||
         (first == "using" && t.size() > 1 && t[1] == "namespace"))
       return;
@@ -606,6 +611,38 @@ std::string cheat_sheet(const fs::path& source) {
   return out.str();
 }
 
+// The linker's version script of the shared libraries: the names of the public headers
+// exported, everything else local. Calls match with their arguments (the one character after
+// the name is the opening parenthesis), a class with its members, vtable and type information.
+std::string export_map(const fs::path& source, std::vector<std::string> headers) {
+  std::ostringstream out;
+  out << "/* Written by make-docs --exports from the public headers. */\nTESSERA_1 {\n  global:\n"
+      << "    extern \"C++\" {\n";
+  std::vector<std::string> seen;
+  auto put = [&](const std::string& line) {
+    if (std::find(seen.begin(), seen.end(), line) != seen.end()) return;
+    seen.push_back(line);
+    out << "      " << line << ";\n";
+  };
+  for (const Page& p : kPages) headers.insert(headers.end(), p.headers.begin(), p.headers.end());
+  for (const std::string& name : headers) {
+    for (const Decl& d : declarations(read_lines(source / name))) {
+      const std::string full = d.scope + "::" + d.name;
+      if (d.kind == Decl::Kind::type) {
+        put(full + "::*");
+        for (const char* what : {"vtable for ", "typeinfo for ", "typeinfo name for "})
+          put("\"" + std::string(what) + full + "\"");
+      } else if (d.kind == Decl::Kind::call) {
+        put(full + "?*");
+      } else {
+        put(full);
+      }
+    }
+  }
+  out << "    };\n  local: *;\n};\n";
+  return out.str();
+}
+
 std::string index_page() {
   std::ostringstream out;
   out << "# The library's reference\n\n";
@@ -627,6 +664,10 @@ std::string read_file(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--exports") {
+    std::ofstream(argv[3], std::ios::binary) << export_map(argv[2], {argv + 4, argv + argc});
+    return 0;
+  }
   const bool check = argc >= 3 && std::string(argv[1]) == "--check";
   const bool installed_list = check && argc == 5 && std::string(argv[3]) == "--installed";
   if (argc != 3 && !installed_list) {
