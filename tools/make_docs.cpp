@@ -169,6 +169,8 @@ Header parse(const std::vector<std::string>& lines, std::vector<std::string>& pr
       // A comment right above a namespace speaks of what the namespace holds.
       const bool opens_namespace = starts_with(t, "namespace");
       if (opens_namespace && t.find("detail") == std::string::npos) in_own_namespace = true;
+      // The closings of nested namespaces stay with their groups: this is the own one's.
+      if (starts_with(t, "}  // namespace")) in_own_namespace = false;
       if (!pending.empty() && !opens_namespace) h.groups.push_back({pending, {}});
       if (!opens_namespace) pending.clear();
       // An internal namespace: left out whole.
