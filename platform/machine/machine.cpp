@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace pc {
 
@@ -12,41 +12,19 @@ namespace {
 
 Machine* g_machine = nullptr;
 
-enum class Due { tick, key_byte, repeat, action };
-
-// A byte waits in the controller until IRQ 1 is neither pending nor in service.
-bool key_byte_latchable(const MachineState& s) {
-  return s.keyboard.has_byte() && !s.pic.busy(1);
-}
-
-// The earliest event of the devices and the host; equal times in the order tick, key byte,
-// repeat, action.
-Due next_due(const MachineState& s, MachineTime& t) {
-  Due due = Due::tick;
-  t = s.pit.next_tick();
-  if (key_byte_latchable(s) && s.keyboard.next_byte_time() < t) {
-    due = Due::key_byte;
-    t = s.keyboard.next_byte_time();
-  }
-  if (s.keyboard.repeating() && s.keyboard.next_repeat() < t) {
-    due = Due::repeat;
-    t = s.keyboard.next_repeat();
-  }
-  if (s.scheduler.has_actions() && s.scheduler.next_action() < t) {
-    due = Due::action;
-    t = s.scheduler.next_action();
-  }
-  return due;
-}
-
-void deliver(MachineState& s) {
+// Delivers the ready interrupts while the flag is set; false when there was none to deliver
+// (then nothing has changed).
+bool deliver(MachineState& s) {
+  bool delivered = false;
   while (s.interrupts) {
     const int irq = s.pic.acknowledge();
-    if (irq < 0) return;
+    if (irq < 0) break;
+    delivered = true;
     s.interrupts = false;
-    if (InterruptHandler handler = s.vectors[8 + irq]) handler();
+    if (InterruptHandler handler = s.vectors[kTimerVector + irq]) handler();
     s.interrupts = true;  // iret
   }
+  return delivered;
 }
 
 }  // namespace
@@ -57,76 +35,40 @@ void no_machine() {
 }
 
 void service_cost(MachineState& s, unsigned port_accesses) {
-  for (unsigned i = 0; i < port_accesses; ++i) port_cost(s);
+  for (unsigned i = 0; i < port_accesses; ++i) s.board.port_cost();
 }
 
 void run_due(MachineState& s) {
+  Board& board = s.board;
+  board.forget_steady();
+  Board::NextEvent next;
   for (;;) {
-    MachineTime t;
-    const Due due = next_due(s, t);
-    if (t > s.now) break;
-    switch (due) {
-      case Due::tick:
-        s.pit.tick(s.scheduler);
-        s.pic.raise(s.scheduler, 0, t);
-        break;
-      case Due::key_byte:
-        s.keyboard.latch();
-        s.pic.raise(s.scheduler, 1, s.now);  // it waited in the controller until IRQ 1 was free
-        break;
-      case Due::repeat:
-        s.keyboard.repeat(s.scheduler);
-        break;
-      case Due::action:
-        s.scheduler.take_action()();
-        break;
+    next = board.next_event();
+    if (next.time > board.now) break;
+    if (next.device != nullptr) {
+      next.device->run_event();
+    } else {
+      board.scheduler.take_action()();
     }
     deliver(s);
   }
-  deliver(s);
+  // A handler delivered here may have moved an event: the next one is asked again.
+  if (deliver(s)) next = board.next_event();
   // Now nothing is deliverable (the flag is clear or nothing is ready) until a device posts.
-  MachineTime next;
-  next_due(s, next);
-  s.scheduler.settle(next);
+  board.scheduler.settle(next.time);
 }
 
 void wait_until(MachineState& s, MachineTime t) {
-  if (t <= s.now) {
+  if (t <= s.board.now) {
     run_due(s);
     return;
   }
-  render_audio(s);
-  s.host->wait(*s.self, t);
-  s.self->advance_to(t);
+  s.board.wait_until(t);
 }
 
-void render_audio_to_now(MachineState& s) {
-  const std::uint64_t target =
-      static_cast<std::uint64_t>((unsigned __int128)s.now.clocks * kFmSampleRate / kPitHz);
-  std::int16_t buffer[1024];
-  const PitChannel& channel2 = s.pit.channel(2);
-  const bool audible = s.speaker.audible(channel2);
-  while (s.samples_rendered < target) {
-    const std::size_t count =
-        std::size_t(std::min<std::uint64_t>(target - s.samples_rendered, std::size(buffer)));
-    if (s.options.fm_card) {
-      s.fm.synth().generate(buffer, count);
-    } else {
-      std::fill(buffer, buffer + count, std::int16_t{0});
-    }
-    if (audible) s.speaker.mix(buffer, count, s.samples_rendered, channel2);
-    s.samples_rendered += count;
-    s.host->audio(buffer, count);
-  }
-}
-
-Machine::Machine(Host& host, MachineOptions options) : state_(std::make_unique<MachineState>()) {
+Machine::Machine(Host& host, MachineOptions options)
+    : state_(std::make_unique<MachineState>(*this, host, options)) {
   MachineState& s = *state_;
-  s.self = this;
-  s.host = &host;
-  s.options = options;
-  s.audio = host.wants_audio();
-  s.trace = host.wants_trace();
   bios_reset(s);
   g_machine = this;
   g_state = &s;
@@ -152,51 +94,50 @@ Machine* Machine::current() {
   return g_machine;
 }
 Host& Machine::host() {
-  return *state_->host;
+  return state_->board.host();
 }
 MachineTime Machine::now() const {
-  return state_->now;
+  return state_->board.now;
 }
 
 void Machine::advance_to(MachineTime t) {
   MachineState& s = *state_;
   for (;;) {
     run_due(s);
-    MachineTime next;
-    next_due(s, next);
+    // run_due left the horizon at the next event.
+    const MachineTime next = s.board.scheduler.horizon();
     if (next > t) break;
-    if (next > s.now) s.now = next;
+    if (next > s.board.now) s.board.now = next;
   }
-  if (t > s.now) s.now = t;
+  if (t > s.board.now) s.board.now = t;
   run_due(s);
 }
 
 MachineTime Machine::next_event_time() const {
-  MachineTime t;
-  next_due(*state_, t);
-  return t;
+  return state_->board.next_event().time;
 }
 
 void Machine::schedule(MachineTime t, std::function<void()> action) {
-  state_->scheduler.schedule(t, std::move(action));
+  state_->board.scheduler.schedule(t, std::move(action));
 }
 
 bool Machine::has_scheduled() const {
-  return state_->scheduler.has_actions();
+  return state_->board.scheduler.has_actions();
 }
 
 MachineTime Machine::next_scheduled_time() const {
-  return has_scheduled() ? state_->scheduler.next_action() : state_->now;
+  const Scheduler& scheduler = state_->board.scheduler;
+  return has_scheduled() ? scheduler.next_action() : state_->board.now;
 }
 
 void Machine::key_down(Key key, MachineTime at) {
   MachineState& s = *state_;
-  s.keyboard.press(s.scheduler, key, std::max(at, s.now), s.options.typematic);
+  s.keyboard.press(key, std::max(at, s.board.now), s.options.typematic);
 }
 
 void Machine::key_up(Key key, MachineTime at) {
   MachineState& s = *state_;
-  s.keyboard.release(s.scheduler, key, std::max(at, s.now));
+  s.keyboard.release(key, std::max(at, s.board.now));
 }
 
 void Machine::type(Key key, MachineTime at) {
@@ -257,7 +198,11 @@ bool Machine::has_fm_card() const {
   return state_->options.fm_card;
 }
 void Machine::sync_audio() {
-  render_audio(*state_);
+  state_->board.render_audio();
+}
+
+MachineState& machine_state(Machine& machine) {
+  return *machine.state_;
 }
 
 }  // namespace pc

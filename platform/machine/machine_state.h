@@ -1,22 +1,23 @@
 #pragma once
-// What a Machine is made of: the CPU's interrupt state, the devices, the scheduler, the BIOS data
-// and what DOS holds open. Seen by the platform's own sources only; each device keeps its state
-// to itself (platform/devices/).
+// What a Machine is made of: its board (clock, bus, events, sound), the CPU's interrupt state,
+// the devices, the BIOS data and what DOS holds open. Seen by the platform's own sources only
+// (and by tests through platform/machine/inspect.h); each device keeps its state to itself
+// (platform/devices/).
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/devices/fm_chip.h"
+#include "platform/devices/fm_card.h"
 #include "platform/devices/keyboard_controller.h"
 #include "platform/devices/pic.h"
 #include "platform/devices/pit.h"
-#include "platform/devices/scheduler.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/vga.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/machine/board.h"
 
 namespace pc {
 
@@ -25,28 +26,24 @@ struct TextFile {
 };
 
 struct MachineState {
-  Machine* self = nullptr;
-  Host* host = nullptr;
-  MachineOptions options;
-  bool audio = false;
-  bool trace = false;
+  MachineState(Machine& machine, Host& host, MachineOptions machine_options)
+      : options(machine_options), board(machine, host) {}
 
-  MachineTime now;
-  std::uint32_t port_fraction = 0;  // millionths of a clock owed by port accesses
-  Scheduler scheduler;
+  MachineOptions options;
+  Board board;
 
   // CPU.
   bool interrupts = true;
   InterruptHandler vectors[256] = {};
 
-  // Devices.
-  Pic pic;
-  Pit pit;
-  KeyboardController keyboard;
-  Vga vga;
-  FmChip fm;
-  Speaker speaker;
-  std::uint64_t samples_rendered = 0;  // audio handed to the host
+  // The devices: each takes its ports, events and sound from the board as it is made. Of events
+  // due at the same time, the device made first runs first.
+  Pic pic{board};
+  Pit pit{board, pic};
+  KeyboardController keyboard{board, pic};
+  Vga vga{board};
+  FmCard fm{board, options.fm_card};
+  Speaker speaker{board, pit};
 
   // BIOS.
   std::uint8_t bda[256] = {};
@@ -75,19 +72,6 @@ inline bool has_machine() {
   return g_state != nullptr;
 }
 
-// A port access costs 1 us, kPitHz / 1000000 clocks: one clock and this many millionths.
-inline constexpr std::uint32_t kClockMillionths = 1000000;
-inline constexpr std::uint32_t kPortCostFraction = kPitHz - kClockMillionths;
-
-// Moves time by the cost of one port access.
-inline void port_cost(MachineState& s) {
-  s.now.clocks += 1;
-  s.port_fraction += kPortCostFraction;
-  if (s.port_fraction >= kClockMillionths) {
-    s.port_fraction -= kClockMillionths;
-    s.now.clocks += 1;
-  }
-}
 // Moves time by the cost of a BIOS service, counted in port accesses (1 us each) so that it
 // keeps the same fraction of a clock as the bus does.
 void service_cost(MachineState& s, unsigned port_accesses);
@@ -95,19 +79,10 @@ void service_cost(MachineState& s, unsigned port_accesses);
 void run_due(MachineState& s);
 // run_due, skipped before the scheduler's horizon, where it could do nothing.
 inline void run_if_due(MachineState& s) {
-  if (s.scheduler.due(s.now)) run_due(s);
+  if (s.board.scheduler.due(s.board.now)) run_due(s);
 }
 // A wait of the program until t: audio is handed over, the host is told, time moves.
 void wait_until(MachineState& s, MachineTime t);
-void render_audio_to_now(MachineState& s);
-// Renders audio up to now, when the host takes audio.
-inline void render_audio(MachineState& s) {
-  if (s.audio) render_audio_to_now(s);
-}
-// Hands the event to the host, when the host records them.
-inline void emit(MachineState& s, TraceEvent::Kind kind, std::uint32_t a, std::uint32_t b = 0) {
-  if (s.trace) s.host->trace(TraceEvent{s.now, kind, a, b});
-}
 
 // The BIOS at power-on: its handlers in the vectors, an empty key buffer, text mode.
 void bios_reset(MachineState& s);

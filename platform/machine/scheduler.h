@@ -1,7 +1,8 @@
 #pragma once
 // The machine's scheduler: the horizon before which no device has an event due, and the host's
-// timed actions. A device keeps its next event time in an EventTime, which is set only through
-// the scheduler, so bringing an event forward always lowers the horizon: no change goes unseen.
+// timed actions. Whatever may happen earlier than the horizon posts its time here (a device's
+// EventTime does so whenever it is set, platform/machine/board.h): no change goes unseen.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -9,6 +10,9 @@
 #include "platform/machine_time.h"
 
 namespace pc {
+
+// Later than any event: the time of an event that is not coming.
+inline constexpr MachineTime kNever{~std::uint64_t{0}};
 
 class Scheduler {
  public:
@@ -36,21 +40,6 @@ class Scheduler {
  private:
   MachineTime horizon_;
   std::multimap<MachineTime, std::function<void()>> actions_;
-};
-
-// The time of a device's next event, told to the scheduler whenever it is set.
-class EventTime {
- public:
-  // The scheduler's horizon starts at zero, so a starting time needs no post.
-  explicit EventTime(MachineTime t = {}) : time_(t) {}
-  MachineTime get() const { return time_; }
-  void set(Scheduler& scheduler, MachineTime t) {
-    time_ = t;
-    scheduler.post(t);
-  }
-
- private:
-  MachineTime time_;
 };
 
 }  // namespace pc

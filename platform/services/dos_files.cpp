@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "platform/interrupts.h"
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace pc {
 
