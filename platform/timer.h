@@ -24,7 +24,8 @@ inline constexpr std::uint8_t kPitReadBack = 3;
 enum class PitAccess : std::uint8_t { latch = 0, low_byte = 1, high_byte = 2, low_then_high = 3 };
 // Mode 3: a square wave, the one the BIOS and the C library's tone routines use.
 inline constexpr std::uint8_t kPitSquareWave = 3;
-
+// The control word of a channel, its access and its mode (0x36: channel 0, low then high,
+// square wave).
 constexpr std::uint8_t pit_control_word(unsigned channel, PitAccess access, std::uint8_t mode) {
   return std::uint8_t(channel << kPitChannelShift | unsigned(access) << kPitAccessShift |
                       unsigned(mode) << kPitModeShift);

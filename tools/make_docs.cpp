@@ -41,9 +41,9 @@ const std::vector<Page> kPages = {
     {"platform.md",
      "platform: the emulated PC",
      {"platform/machine.h", "platform/machine_time.h", "platform/host.h", "platform/ports.h",
-      "platform/interrupts.h", "platform/bios.h", "platform/vga.h", "platform/keyboard.h",
-      "platform/files.h", "platform/memory.h", "platform/process.h", "platform/speaker.h",
-      "platform/fm_synth.h"}},
+      "platform/interrupts.h", "platform/bios.h", "platform/timer.h", "platform/vga.h",
+      "platform/keyboard.h", "platform/files.h", "platform/memory.h", "platform/process.h",
+      "platform/speaker.h", "platform/fm.h", "platform/fm_synth.h"}},
 };
 
 std::string trim(const std::string& s) {

@@ -12,6 +12,8 @@ namespace {
 constexpr std::int16_t kAmplitude = 6000;
 // PIT channel 1 refreshes memory every 18 clocks.
 constexpr std::uint64_t kRefreshClocks = 18;
+// Bits 0 to 3 of port 0x61 read back as written.
+constexpr std::uint8_t kWrittenBits = 0x0F;
 
 }  // namespace
 
@@ -22,7 +24,7 @@ Speaker::Speaker(Board& board, const Pit& pit) : board_(board), pit_(pit) {
 
 std::uint8_t Speaker::read_port(std::uint16_t, MachineTime now) {
   const bool refresh = (now.clocks / kRefreshClocks) & 1;
-  return std::uint8_t((port61_ & 0x0F) | (refresh ? kRefreshToggle : 0));
+  return std::uint8_t((port61_ & kWrittenBits) | (refresh ? kRefreshToggle : 0));
 }
 
 void Speaker::write_port(std::uint16_t, std::uint8_t value, MachineTime) {
