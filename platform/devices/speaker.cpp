@@ -41,18 +41,18 @@ void Speaker::play(Mix& mix) {
   const std::uint64_t period = channel2.divisor;
   // The clock of each sample, stepped exactly: kPitHz / kFmSampleRate is 23 and a remainder.
   const unsigned __int128 first_clocks = (unsigned __int128)first * kPitHz;
-  std::uint64_t clock = std::uint64_t(first_clocks / kFmSampleRate);
+  std::uint64_t sample_clock = std::uint64_t(first_clocks / kFmSampleRate);
   std::uint64_t remainder = std::uint64_t(first_clocks % kFmSampleRate);
   const std::uint64_t start = channel2.start.clocks;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t phase = (clock - std::min(clock, start)) % period;
+    const std::uint64_t phase = (sample_clock - std::min(sample_clock, start)) % period;
     const int v = samples[i] + (phase < period / 2 ? kAmplitude : -kAmplitude);
     samples[i] = std::int16_t(std::clamp(v, -32768, 32767));
-    clock += kPitHz / kFmSampleRate;
+    sample_clock += kPitHz / kFmSampleRate;
     remainder += kPitHz % kFmSampleRate;
     if (remainder >= kFmSampleRate) {
       remainder -= kFmSampleRate;
-      ++clock;
+      ++sample_clock;
     }
   }
 }

@@ -1,6 +1,5 @@
+// fence: refused poisoned
 // The game leaving the program on its own instead of through pc::exit_process.
 #include <cstdlib>
 
-void leave() {
-  std::exit(1);
-}
+void (*const leave_later)(int) = &std::exit;
