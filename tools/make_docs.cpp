@@ -265,7 +265,8 @@ std::string index_page() {
   out << "# The library's reference\n\n";
   out << "One page a module, written by `make docs` from the comments of its header (the headers\n"
          "are the source of truth). Calls, arguments, units, ranges, statuses and what each call\n"
-         "does with bad input are said there.\n\n";
+         "does with bad input are said there. How the parts fit together, the layers, the machine\n"
+         "and its devices, the hosts and the data: [architecture](architecture.md).\n\n";
   for (const Page& p : kPages) out << "- [" << p.title << "](" << p.file << ")\n";
   return out.str();
 }
