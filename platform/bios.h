@@ -11,10 +11,11 @@ void bios_set_video_mode(std::uint8_t mode);
 void bios_display_off(bool off);
 
 // Keyboard service, interrupt 0x16, and the keys the BIOS keyboard handler stores (US layout,
-// Shift, Ctrl, Alt, Caps Lock). Num Lock is on at power-on (keyboard_flags::kNumLock of
-// the flags at bda::kKeyboardFlags) and turned over by its key: while it is on the keypad's keys 0 to 9
-// and . give their characters (keypad 4 is 0x4B34), while it is off their cursor codes (keypad 4
-// is 0x4B00, as the grey Left); Shift held gives the other meaning. The grey keys never change.
+// Shift, Ctrl, Alt, Caps Lock). Num Lock is on at power-on (keyboard_flags::kNumLock in the
+// flags at bda::kKeyboardFlags) and turned over by its key: while it is on the keypad's keys 0
+// to 9 and . give their characters (keypad 4 is 0x4B34), while it is off their cursor codes
+// (keypad 4 is 0x4B00, as the grey Left); Shift held gives the other meaning. The grey keys
+// never change.
 // Waits until a key is in the buffer and removes it: scan code in the high byte, character code
 // in the low byte (0 for keys without a character). Machine time moves while it waits.
 std::uint16_t bios_read_key();

@@ -11,8 +11,8 @@
 namespace pc {
 
 // The vectors of the IRQs and of the BIOS's user tick.
-inline constexpr std::uint8_t kTimerVector = 8;      // IRQ 0, the PIT's channel 0
-inline constexpr std::uint8_t kKeyboardVector = 9;   // IRQ 1, a byte in the keyboard controller
+inline constexpr std::uint8_t kTimerVector = 8;        // IRQ 0, the PIT's channel 0
+inline constexpr std::uint8_t kKeyboardVector = 9;     // IRQ 1, a byte in the keyboard controller
 inline constexpr std::uint8_t kUserTickVector = 0x1C;  // called by the BIOS's timer handler
 inline constexpr int kTimerIrq = 0, kKeyboardIrq = 1;
 

@@ -3,15 +3,21 @@
 // same keys at the same machine times giving the same trace, samples and pixels on every host,
 // so the wall clock, threads and randomness are the hosts' and naming them here stops the build.
 // Files, the heap and the standard error stay the machine's (DOS's files, the far heap, its
-// faults). The standard headers that use these names themselves come first (see
-// lib/forbidden_calls.h, the library's stricter list).
+// faults). The standard headers that use these names themselves come first, those the
+// machine's sources include among them (see lib/forbidden_calls.h, the library's stricter list).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
 
 // The wall clock: machine time moves only by the machine's own rules (platform/machine_time.h).
 // (`time` stays: the trace's events have a field of that name.)

@@ -15,7 +15,8 @@ inline void set_bda_word(MachineState& s, std::uint16_t offset, std::uint16_t va
   s.bda[(offset + 1) & 0xFF] = std::uint8_t(value >> 8);
 }
 
-// Vector 9: reads the keyboard's byte and stores the key it makes in the buffer (bios_keyboard.cpp).
+// Vector 9: reads the keyboard's byte and stores the key it makes in the buffer
+// (bios_keyboard.cpp).
 void bios_keyboard_handler();
 // The keyboard's state at power-on: an empty buffer, Num Lock on.
 void bios_keyboard_reset(MachineState& s);

@@ -1,11 +1,10 @@
-#include "platform/files.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/machine/machine_state.h"
 
 namespace pc {

@@ -1,8 +1,7 @@
-#include "platform/memory.h"
-
 #include <cstdlib>
 
 #include "platform/machine/machine_state.h"
+#include "platform/memory.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
-#include "platform/keyboard.h"
-
 #include <cstring>
 #include <string>
+
+#include "platform/keyboard.h"
 
 namespace pc {
 

@@ -1,7 +1,6 @@
-#include "platform/speaker.h"
-
 #include "platform/machine/machine_state.h"
 #include "platform/ports.h"
+#include "platform/speaker.h"
 #include "platform/timer.h"
 
 namespace pc {

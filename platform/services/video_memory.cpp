@@ -1,6 +1,5 @@
-#include "platform/vga.h"
-
 #include "platform/machine/machine_state.h"
+#include "platform/vga.h"
 
 namespace pc {
 
