@@ -86,6 +86,17 @@ class Board {
   }
   // Something other than a port access may have changed a device: no read is taken as steady.
   void forget_steady() { steady_.end = MachineTime{}; }
+  // A device's word, after a write of its own, that reads of port give value until end (no
+  // later than the horizon), as Device::reads_steady_until would say.
+  void offer_steady(std::uint16_t port, std::uint8_t value, MachineTime end) {
+    steady_ = SteadyRead{end, port, value};
+  }
+  // The value reads of port give until end, when the bus knows it without asking the device.
+  bool steady_until(std::uint16_t port, MachineTime end, std::uint8_t& value) const {
+    if (port != steady_.port || end >= steady_.end) return false;
+    value = steady_.value;
+    return true;
+  }
 
   // The clock: machine time, and the millionths of a clock owed by port accesses.
   MachineTime now;
@@ -144,7 +155,7 @@ class Board {
   }
   void add_port_handler(std::uint16_t first, std::uint16_t last, PortHandler handler);
   std::uint8_t read_from_device(std::uint16_t port);
-  // A read that stays as it is until end (none while end is 0).
+  // A read that stays as it is before end (none while end is 0).
   struct SteadyRead {
     MachineTime end;
     std::uint16_t port = 0;
