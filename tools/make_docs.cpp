@@ -124,16 +124,69 @@ std::string markdown_text(const std::string& s) {
   return out;
 }
 
+// Lines that neither comment nor declare: the pragma, includes, namespaces opened and closed,
+// classes declared ahead.
+bool skippable(const std::string& t) {
+  return starts_with(t, "#pragma") || starts_with(t, "#include") ||
+         (starts_with(t, "namespace") && t.back() == '{') || starts_with(t, "}  // namespace") ||
+         ((starts_with(t, "class ") || starts_with(t, "struct ")) && t.back() == ';' &&
+          t.find(' ', t.find(' ') + 1) == std::string::npos);  // declared ahead
+}
+
+// The declarations of a group from line i, until a blank line or a comment at the outer level;
+// returns the line after them.
+std::size_t read_declarations(const std::vector<std::string>& lines, std::size_t i, Group& g) {
+  int depth = 0;
+  bool hidden = false;  // in a private section
+  int body_depth = -1;  // inside an inline function's body opened at this depth
+  while (i < lines.size()) {
+    const std::string& line = lines[i];
+    const std::string lt = trim(line);
+    if (depth == 0 && (lt.empty() || is_comment(lt) || skippable(lt))) break;
+    const int before = depth;
+    depth += brace_balance(line);
+    ++i;
+    if (body_depth >= 0) {
+      if (depth <= body_depth) body_depth = -1;
+      continue;
+    }
+    // Private and protected members are not the caller's: left out up to the class's end.
+    if (lt == "private:" || lt == "protected:") {
+      hidden = true;
+      continue;
+    }
+    if (lt == "public:") hidden = false;
+    if (hidden) {
+      if (depth == 0) {
+        hidden = false;
+        g.code.push_back(line);
+      }
+      continue;
+    }
+    if (opens_body(lt) && depth > before) {
+      std::string signature = line.substr(0, line.find_last_of('{'));
+      while (!signature.empty() && signature.back() == ' ') signature.pop_back();
+      g.code.push_back(signature + ";");
+      body_depth = before;
+      continue;
+    }
+    g.code.push_back(line);
+  }
+  return i;
+}
+
+// A group without a comment block passes when every one of its lines has a comment of its own.
+void check_comment(const Group& g, std::vector<std::string>& problems, const std::string& name) {
+  if (!g.comment.empty()) return;
+  bool every_line_says = true;
+  for (const std::string& c : g.code) every_line_says &= c.find("//") != std::string::npos;
+  if (!every_line_says) problems.push_back(name + ": no comment for: " + trim(g.code[0]));
+}
+
 Header parse(const std::vector<std::string>& lines, std::vector<std::string>& problems,
              const std::string& name) {
   Header h;
   std::size_t i = 0;
-  auto skippable = [](const std::string& t) {
-    return starts_with(t, "#pragma") || starts_with(t, "#include") ||
-           (starts_with(t, "namespace") && t.back() == '{') || starts_with(t, "}  // namespace") ||
-           ((starts_with(t, "class ") || starts_with(t, "struct ")) && t.back() == ';' &&
-            t.find(' ', t.find(' ') + 1) == std::string::npos);  // declared ahead
-  };
   // The introduction: the first comment block.
   while (i < lines.size() && !is_comment(trim(lines[i]))) ++i;
   while (i < lines.size() && is_comment(trim(lines[i])))
@@ -162,50 +215,10 @@ Header parse(const std::vector<std::string>& lines, std::vector<std::string>& pr
       ++i;
       continue;
     }
-    // Declarations, until a blank line or a comment at the outer level.
     Group g{pending, {}};
     pending.clear();
-    int depth = 0;
-    bool hidden = false;  // in a private section
-    int body_depth = -1;  // inside an inline function's body opened at this depth
-    while (i < lines.size()) {
-      const std::string& line = lines[i];
-      const std::string lt = trim(line);
-      if (depth == 0 && (lt.empty() || is_comment(lt) || skippable(lt))) break;
-      const int before = depth;
-      depth += brace_balance(line);
-      ++i;
-      if (body_depth >= 0) {
-        if (depth <= body_depth) body_depth = -1;
-        continue;
-      }
-      // Private and protected members are not the caller's: left out up to the class's end.
-      if (lt == "private:" || lt == "protected:") {
-        hidden = true;
-        continue;
-      }
-      if (lt == "public:") hidden = false;
-      if (hidden) {
-        if (depth == 0) {
-          hidden = false;
-          g.code.push_back(line);
-        }
-        continue;
-      }
-      if (opens_body(lt) && depth > before) {
-        std::string signature = line.substr(0, line.find_last_of('{'));
-        while (!signature.empty() && signature.back() == ' ') signature.pop_back();
-        g.code.push_back(signature + ";");
-        body_depth = before;
-        continue;
-      }
-      g.code.push_back(line);
-    }
-    if (g.comment.empty()) {
-      bool every_line_says = true;
-      for (const std::string& c : g.code) every_line_says &= c.find("//") != std::string::npos;
-      if (!every_line_says) problems.push_back(name + ": no comment for: " + trim(g.code[0]));
-    }
+    i = read_declarations(lines, i, g);
+    check_comment(g, problems, name);
     h.groups.push_back(std::move(g));
   }
   if (!pending.empty()) h.groups.push_back({pending, {}});
