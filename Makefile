@@ -18,7 +18,7 @@ FUZZ_JOBS ?= 1
 WEB_BUILD ?= build-web
 SERVE_PORT ?= 8000
 
-.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures
+.PHONY: all bootstrap configure build play test test-asan bench fuzz format docs web serve web-figures
 
 all: build
 
@@ -34,19 +34,40 @@ build: configure
 play: build
 	@cd $(BUILD)/data && ../riddle-castle
 
-# Our own test trees turn warnings into errors.
+# Our own test trees turn warnings into errors. The web tests, which mostly wait for the game's
+# real time in a browser, run beside the sanitizer tree (scripts/beside shows their output after
+# it).
 test: bootstrap
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON $(LAUNCHER_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
-	@scripts/test-web $(BUILD) $(WEB_BUILD)
+	@scripts/beside $(WEB_BUILD)/test-web.log scripts/test-web $(BUILD) $(WEB_BUILD) -- \
+	  $(MAKE) --no-print-directory test-asan
+	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
+
+# The sanitizer tree of make test, built and tested.
+test-asan:
 	@grep -qs 'CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON -DRC_SANITIZE=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
-	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
+
+# make test's compilers run through ccache when the machine has it (scripts/bootstrap installs
+# it): the trees of one run share what they compile alike (the package tree is the Release tree
+# less some programs), and another clone or the next run finds it in ccache's own directory
+# (~/.cache/ccache). Paths under the tree are hashed relative to it and the working directory
+# is left out, so that a clone elsewhere hits too; its debug information may then name the
+# other clone's directory.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+LAUNCHER_FLAGS = -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+test test-asan: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan: export CCACHE_BASEDIR = $(CURDIR)
+test test-asan: export CCACHE_NOHASHDIR = 1
+endif
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,8 +250,10 @@ struct ClipCase {
 
 // "x_m4_y10": the block's place, readable in the test's name.
 std::string place_of(const ClipCase& c) {
-  auto number = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-  return "x_" + number(c.x) + "_y" + number(c.y);
+  std::ostringstream name;
+  name << "x_" << (c.x < 0 ? "m" : "") << std::abs(c.x) << "_y" << (c.y < 0 ? "m" : "")
+       << std::abs(c.y);
+  return name.str();
 }
 void PrintTo(const ClipCase& c, std::ostream* os) {
   *os << place_of(c);
