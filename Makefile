@@ -18,7 +18,7 @@ FUZZ_JOBS ?= 1
 WEB_BUILD ?= build-web
 SERVE_PORT ?= 8000
 
-.PHONY: all bootstrap configure build play test test-asan bench fuzz format docs web serve web-figures
+.PHONY: all bootstrap configure build play test test-asan test-package bench fuzz format docs web serve web-figures
 
 all: build
 
@@ -35,15 +35,18 @@ play: build
 	@cd $(BUILD)/data && ../riddle-castle
 
 # Our own test trees turn warnings into errors. The web tests, which mostly wait for the game's
-# real time in a browser, run beside the sanitizer tree (scripts/beside shows their output after
-# it).
+# real time in a browser, run beside the sanitizer tree and the packager's builds (scripts/beside
+# shows their output after those).
 test: bootstrap
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON $(LAUNCHER_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
 	@scripts/beside $(WEB_BUILD)/test-web.log scripts/test-web $(BUILD) $(WEB_BUILD) -- \
-	  $(MAKE) --no-print-directory test-asan
+	  $(MAKE) --no-print-directory test-asan test-package
+
+# The packager's builds of make test, after its first tree.
+test-package:
 	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
 
 # The sanitizer tree of make test, built and tested.
@@ -63,10 +66,10 @@ test-asan:
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
 LAUNCHER_FLAGS = -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
-test test-asan: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
-test test-asan: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
-test test-asan: export CCACHE_BASEDIR = $(CURDIR)
-test test-asan: export CCACHE_NOHASHDIR = 1
+test test-asan test-package: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan test-package: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan test-package: export CCACHE_BASEDIR = $(CURDIR)
+test test-asan test-package: export CCACHE_NOHASHDIR = 1
 endif
 
 bench: configure
