@@ -58,19 +58,17 @@ test-asan:
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 # make test's compilers run through ccache when the machine has it (scripts/bootstrap installs
-# it): the trees of one run share what they compile alike (the package tree is the Release tree
-# less some programs), and another clone or the next run finds it in ccache's own directory
-# (~/.cache/ccache). Paths under the tree are hashed relative to it and the working directory
-# is left out, so that a clone elsewhere hits too; its debug information may then name the
-# other clone's directory.
-CCACHE := $(shell command -v ccache 2>/dev/null)
-ifneq ($(CCACHE),)
-LAUNCHER_FLAGS = -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+# it, so that it is looked for only when a recipe runs): the trees of one run share what they
+# compile alike (the package tree is the Release tree less some programs), and another clone or
+# the next run finds it in ccache's own directory (~/.cache/ccache). Paths under the tree are
+# hashed relative to it and the working directory is left out, so that a clone elsewhere hits
+# too; the debug information of what it compiled may then name the other clone's directory.
+CCACHE = $(shell command -v ccache 2>/dev/null)
+LAUNCHER_FLAGS = $(if $(CCACHE),$(foreach lang,C CXX,-DCMAKE_$(lang)_COMPILER_LAUNCHER=$(CCACHE)))
 test test-asan test-package: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
 test test-asan test-package: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
 test test-asan test-package: export CCACHE_BASEDIR = $(CURDIR)
 test test-asan test-package: export CCACHE_NOHASHDIR = 1
-endif
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
