@@ -83,8 +83,10 @@ endif()
 # the window host was built, Tessera::sdl_host.
 install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION ${TESSERA_CMAKE_DIR}
         COMPONENT tessera)
+include(${PROJECT_SOURCE_DIR}/cmake/install_kit.cmake)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TesseraConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake INSTALL_DESTINATION ${TESSERA_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake INSTALL_DESTINATION ${TESSERA_CMAKE_DIR}
+  PATH_VARS TESSERA_TOOLS_DIR TESSERA_FONTS_DIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/TesseraConfigVersion.cmake
   VERSION ${TESSERA_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake

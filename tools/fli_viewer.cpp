@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::string_view(argv[i]) == "--version") {
-      std::printf("riddle-castle-fli %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     }
   }

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("render-mdi %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     }
     const bool number =

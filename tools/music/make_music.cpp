@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--version") {
-      std::printf("make-music %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     } else if (arg == "--bank") {
       std::fputs(tools::gm_bank_source(), stdout);
