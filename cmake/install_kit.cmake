@@ -87,3 +87,13 @@ foreach(alias make-music:tessera-music render-mdi:tessera-render-mdi
   install(FILES ${TESSERA_ALIAS_DIR}/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT tessera)
 endforeach()
+
+# The installed hosts' entries name the installed fonts to the library: beside an installed
+# program, else where the library is installed.
+set(TESSERA_FONTS_INSTALLED ${CMAKE_INSTALL_FULL_DATADIR}/tessera/fonts)
+file(RELATIVE_PATH TESSERA_FONTS_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${TESSERA_TOOLS_DIR}
+     ${TESSERA_FONTS_INSTALLED})
+set(TESSERA_INSTALLED_FONTS_SOURCE ${PROJECT_SOURCE_DIR}/platform/host/fonts/installed.cpp)
+target_sources(tessera_package_virtual PRIVATE ${TESSERA_INSTALLED_FONTS_SOURCE})
+set_source_files_properties(${TESSERA_INSTALLED_FONTS_SOURCE} PROPERTIES COMPILE_DEFINITIONS
+  "TESSERA_FONTS_FROM_PROGRAM=\"${TESSERA_FONTS_FROM_PROGRAM}\";TESSERA_FONTS_INSTALLED=\"${TESSERA_FONTS_INSTALLED}\"")

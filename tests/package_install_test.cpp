@@ -185,7 +185,7 @@ TEST_F(Package, InstallsTheToolsFontsReferenceAndManuals) {
 }
 
 // The installed examples, built from the install alone by their own CMakeLists.txt, draw what
-// the examples of the tree draw.
+// the examples of the tree draw; installed beside the library, with its fonts.
 TEST_F(Package, InstalledExamplesBuildAndDrawAsTheTreesDo) {
   const fs::path examples = dir_->path() / "examples";
   fs::remove_all(examples);
@@ -212,6 +212,19 @@ TEST_F(Package, InstalledExamplesBuildAndDrawAsTheTreesDo) {
   const auto installed = shots::read((dir_->path() / "hello-installed/hello.png").string());
   ASSERT_FALSE(installed.empty());
   EXPECT_EQ(installed, shots::read((dir_->path() / "hello-tree/hello.png").string()));
+
+  // Installed in the library's prefix, a program that ships no fonts draws with the library's:
+  // hello run where only its picture and sprite are.
+  fs::copy_file(fs::path(build) / "hello", prefix_ / "bin/hello",
+                fs::copy_options::overwrite_existing);
+  const fs::path data = dir_->path() / "examples/data";
+  ASSERT_FALSE(fs::exists(data / "HAN_G16.FNT"));
+  ASSERT_EQ(run("hello-fonts", "cd " + data.string() + " && " + (prefix_ / "bin/hello").string() +
+                                   " --script " + (dir_->path() / "hello.script").string() +
+                                   " --shots " + (dir_->path() / "hello-fonts").string()),
+            0);
+  EXPECT_EQ(shots::read((dir_->path() / "hello-fonts/hello.png").string()), installed);
+  fs::remove(prefix_ / "bin/hello");
 
   // services plays the FLI animation and the music that the installed tools made.
   std::ofstream(dir_->path() / "services.script")
