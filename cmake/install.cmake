@@ -1,7 +1,8 @@
 # cmake --install: the library as a package for other people's programs. Only the public
 # interface goes: the library's headers, the machine's public contract, the entry headers of the
 # hosts, one static archive for each of the library, the machine and the hosts, a CMake package
-# (find_package(Tessera)) and pkg-config files. The game, the tests and the tools stay behind.
+# (find_package(Tessera)) and pkg-config files, and with them the tools, fonts, reference, manual
+# pages and examples of cmake/install_kit.cmake. The game and the tests stay behind.
 #
 # Headers keep their paths under include/tessera, so that "lib/page.h" and "platform/ports.h"
 # resolve there as they do in this tree.

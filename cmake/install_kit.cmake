@@ -13,7 +13,8 @@ set(TESSERA_ALIAS_DIR ${PROJECT_BINARY_DIR}/package/aliases)
 file(MAKE_DIRECTORY ${TESSERA_ALIAS_DIR})
 # Each tool: its build target, its installed name, the build's name kept as an alias.
 foreach(tool "tessera-tool;tessera" "make-music;tessera-music;make-music"
-             "render-mdi;tessera-render-mdi;render-mdi" "riddle-castle-fli;tessera-fli;riddle-castle-fli")
+             "render-mdi;tessera-render-mdi;render-mdi"
+             "riddle-castle-fli;tessera-fli;riddle-castle-fli")
   list(GET tool 0 target)
   list(GET tool 1 name)
   list(LENGTH tool fields)
