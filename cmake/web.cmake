@@ -34,7 +34,8 @@ target_compile_options(platform PRIVATE
 file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
 list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
 add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
-  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp
+  ${PROJECT_SOURCE_DIR}/platform/host/fonts/in_tree.cpp)
 target_link_libraries(platform_virtual PUBLIC platform PRIVATE project_version)
 
 add_subdirectory(lib)

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/fm_synth.h"
+#include "platform/host/fonts/installed_fonts.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/screenshot.h"
 #include "platform/host/sdl/session_record.h"
@@ -615,6 +617,7 @@ void SdlHost::exit(int status) {
 
 int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
             const NoDisplay& no_display) {
+  set_installed_fonts_folder(installed_fonts_for_program().c_str());
   WindowOptions window;
   if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
   const std::string program = program_name(argc > 0 ? argv[0] : nullptr);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files.h"
+#include "platform/host/fonts/installed_fonts.h"
 #include "platform/host/virtual/png_write.h"
 #include "platform/host/virtual/virtual_host.h"
 #include "platform/host/virtual/wav.h"
@@ -521,6 +523,7 @@ void finish(const Options& o, Outputs& out, Machine& machine) {
 }  // namespace
 
 int run_headless(int argc, const char* const* argv, std::function<void()> entry) {
+  set_installed_fonts_folder(installed_fonts_for_program().c_str());
   if (argc > 0 && argv[0] != nullptr && argv[0][0] != 0) {
     program = argv[0];
     program.erase(0, program.rfind('/') + 1);
