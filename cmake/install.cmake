@@ -40,7 +40,7 @@ if(BUILD_SHARED_LIBS)
        ${PROJECT_SOURCE_DIR}/platform/host/*/*.h)
   add_custom_command(OUTPUT ${TESSERA_EXPORT_MAP}
     COMMAND make-docs --exports ${PROJECT_SOURCE_DIR} ${TESSERA_EXPORT_MAP}
-            platform/host/virtual/png_write.h
+            platform/host/virtual/png_write.h platform/host/fonts/installed_fonts.h
     DEPENDS make-docs ${TESSERA_MAP_HEADERS} VERBATIM)
   add_custom_target(tessera_export_map DEPENDS ${TESSERA_EXPORT_MAP})
 endif()
