@@ -69,15 +69,14 @@ test-asan:
 # make test's compilers run through ccache when the machine has it (scripts/bootstrap installs
 # it, so that it is looked for only when a recipe runs): the trees of one run share what they
 # compile alike (the package tree is the Release tree less some programs), and another clone or
-# the next run finds it in ccache's own directory (~/.cache/ccache). The working directory is left
-# out of the hash, as the prefix maps of CMakeLists.txt keep it out of the objects. Paths are not
-# rewritten relative to the tree (ccache's base folder): that would change the file names in the
-# debugging information, and a tree compiled in and out of make test would differ.
+# the next run in the same folder finds it in ccache's own directory (~/.cache/ccache). Neither
+# ccache's base folder nor leaving the working directory out of its hash: either lets an object
+# carry another folder's names in its debugging information, and check-reproducible then sees a
+# tree differ from a build of the same source.
 CCACHE = $(shell command -v ccache 2>/dev/null)
 LAUNCHER_FLAGS = $(if $(CCACHE),$(foreach lang,C CXX,-DCMAKE_$(lang)_COMPILER_LAUNCHER=$(CCACHE)))
 test test-asan test-package: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
 test test-asan test-package: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
-test test-asan test-package: export CCACHE_NOHASHDIR = 1
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
