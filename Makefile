@@ -67,9 +67,8 @@ test-asan:
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 # make test's compilers run through ccache when the machine has it (scripts/bootstrap installs
-# it, so that it is looked for only when a recipe runs): the trees of one run share what they
-# compile alike (the package tree is the Release tree less some programs), and another clone or
-# the next run in the same folder finds it in ccache's own directory (~/.cache/ccache). Neither
+# it, so that it is looked for only when a recipe runs): the next run in the same folder finds
+# what a tree compiled in ccache's own directory (~/.cache/ccache). Neither
 # ccache's base folder nor leaving the working directory out of its hash: either lets an object
 # carry another folder's names in its debugging information, and check-reproducible then sees a
 # tree differ from a build of the same source.
