@@ -31,16 +31,18 @@ set_target_properties(tessera_package_lib PROPERTIES
   OUTPUT_NAME tessera EXPORT_NAME tessera LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_lib PUBLIC tessera_package_platform)
 
-add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:platform_virtual>)
+# The virtual host's archive holds the parts the hosts share too, which the window host's uses.
+add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:host_shared> $<TARGET_OBJECTS:host_png>
+            $<TARGET_OBJECTS:host_virtual>)
 set_target_properties(tessera_package_virtual PROPERTIES
   OUTPUT_NAME tessera_virtual_host EXPORT_NAME virtual_host LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_virtual PUBLIC tessera_package_platform PNG::PNG)
 
 set(TESSERA_PACKAGE_TARGETS tessera_package_lib tessera_package_platform tessera_package_virtual)
 set(TESSERA_WITH_SDL_HOST FALSE)
-if(TARGET platform_sdl)
+if(TARGET host_sdl)
   set(TESSERA_WITH_SDL_HOST TRUE)
-  add_library(tessera_package_sdl STATIC $<TARGET_OBJECTS:platform_sdl>)
+  add_library(tessera_package_sdl STATIC $<TARGET_OBJECTS:host_sdl>)
   set_target_properties(tessera_package_sdl PROPERTIES
     OUTPUT_NAME tessera_sdl_host EXPORT_NAME sdl_host LINKER_LANGUAGE CXX)
   # It reads runner scripts (--replay) and writes PNGs (screenshots) with the virtual host's code.
@@ -64,19 +66,19 @@ list(REMOVE_ITEM TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/machine
 install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)
 install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
         COMPONENT tessera)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
-        DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
+install(FILES ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h
+        DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/virtual COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
   # The window host's header declares its class, with the sound ring and window state it holds
   # (a program sets its window's icon through window_icon.h),
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_icon.h
-          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
+  install(FILES ${PROJECT_SOURCE_DIR}/hosts/sdl/sdl_host.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/audio_ring.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/window_state.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/window_icon.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/sdl COMPONENT tessera)
   # and the clock following it shares with the browser host.
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h
-          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host COMPONENT tessera)
+  install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 endif()
 
 # find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when

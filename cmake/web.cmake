@@ -23,16 +23,9 @@ file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
 add_library(platform STATIC ${RC_MACHINE_SOURCES} ${RC_TEXT_FONT})
 
-# The virtual host and the headless runner, with a PNG writer that writes none.
-file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
-list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
-add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
-  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp)
-target_link_libraries(platform_virtual PUBLIC platform PRIVATE project_version)
-
+add_subdirectory(hosts)
 add_subdirectory(lib)
 add_subdirectory(game)
-add_subdirectory(platform/host/web)
 
 # The headless runner under node, on the real file system: the same play-through as the native
 # runner's, for the comparison of status, game time and sound.
@@ -45,7 +38,7 @@ set_target_properties(riddle-castle-headless PROPERTIES
 # The site: the page, the game's program and its data, in build-web/site.
 set(RC_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 add_executable(riddle-castle-site ${PROJECT_SOURCE_DIR}/game/web_main.cpp)
-target_link_libraries(riddle-castle-site PRIVATE game platform_web)
+target_link_libraries(riddle-castle-site PRIVATE game host_web)
 file(GLOB_RECURSE RC_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${RC_NATIVE_DATA}/*)
 target_link_options(riddle-castle-site PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
@@ -53,7 +46,7 @@ target_link_options(riddle-castle-site PRIVATE
 set_target_properties(riddle-castle-site PROPERTIES
   OUTPUT_NAME riddle-castle SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${RC_SITE_DIR}
   LINK_DEPENDS "${RC_NATIVE_DATA_FILES}")
-set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/host/web/page)
+set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/hosts/web/page)
 add_custom_target(site_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different

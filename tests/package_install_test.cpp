@@ -93,7 +93,7 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
   const fs::path include = prefix_ / "include/tessera";
   EXPECT_TRUE(fs::exists(include / "lib/page.h"));
   EXPECT_TRUE(fs::exists(include / "platform/ports.h"));
-  EXPECT_TRUE(fs::exists(include / "platform/host/virtual/runner.h"));
+  EXPECT_TRUE(fs::exists(include / "hosts/virtual/runner.h"));
   EXPECT_FALSE(fs::exists(include / "lib/page_rows.h"));
   EXPECT_FALSE(fs::exists(include / "lib/short_runs.h"));
   EXPECT_FALSE(fs::exists(include / "lib/coder_loops.h"));
@@ -108,7 +108,7 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
   // With the flags pkg-config gives, the window host's where it was built.
   const fs::path pkgconfig = prefix_ / RC_INSTALL_LIBDIR / "pkgconfig";
   const bool sdl = fs::exists(pkgconfig / "tessera-sdl.pc");
-  EXPECT_EQ(sdl, fs::exists(include / "platform/host/sdl/sdl_host.h"));
+  EXPECT_EQ(sdl, fs::exists(include / "hosts/sdl/sdl_host.h"));
   std::string all;
   for (const auto& entry : fs::recursive_directory_iterator(include))
     if (entry.path().extension() == ".h")

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/virtual/runner.h"
 #include "platform/bios.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "tests/support/scratch.h"

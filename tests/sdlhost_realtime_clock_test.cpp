@@ -1,7 +1,7 @@
 // Machine time following a real-time host's clock (the window host and the browser host).
 #include <gtest/gtest.h>
 
-#include "platform/host/realtime_clock.h"
+#include "hosts/shared/realtime_clock.h"
 
 namespace {
 

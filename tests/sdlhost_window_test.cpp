@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/window_options.h"
+#include "hosts/sdl/window_renderer.h"
+#include "hosts/sdl/window_state.h"
 #include "platform/bios.h"
-#include "platform/host/sdl/sdl_host.h"
-#include "platform/host/sdl/window_options.h"
-#include "platform/host/sdl/window_renderer.h"
-#include "platform/host/sdl/window_state.h"
 #include "platform/machine.h"
 #include "tests/support/scratch.h"
 

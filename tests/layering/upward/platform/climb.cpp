@@ -1,2 +1,2 @@
 // The machine reaching down into one of its hosts.
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/virtual/virtual_host.h"

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/session_replay.h"
+#include "hosts/sdl/session_replay.h"
 
 #include <cerrno>
 #include <cstdio>

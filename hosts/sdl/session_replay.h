@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/virtual/runner.h"
+#include "hosts/virtual/runner.h"
 #include "platform/keyboard.h"
 
 namespace pc {

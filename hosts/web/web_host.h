@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "hosts/shared/realtime_clock.h"
 #include "platform/host.h"
-#include "platform/host/realtime_clock.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/host/realtime_clock.h"
+#include "hosts/shared/realtime_clock.h"
 
 namespace pc {
 

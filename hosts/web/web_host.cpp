@@ -1,4 +1,4 @@
-#include "platform/host/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include <emscripten.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hosts/shared/scan_codes.h"
 #include "platform/fm_synth.h"
-#include "platform/host/scan_codes.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/vga.h"

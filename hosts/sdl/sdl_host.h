@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/audio_ring.h"
+#include "hosts/sdl/window_state.h"
+#include "hosts/shared/realtime_clock.h"
 #include "platform/host.h"
-#include "platform/host/realtime_clock.h"
-#include "platform/host/sdl/audio_ring.h"
-#include "platform/host/sdl/window_state.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/window_state.h"
+#include "hosts/sdl/window_state.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

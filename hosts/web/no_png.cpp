@@ -1,6 +1,6 @@
 // The web build's headless runner (under node, for the play-through comparison) writes no PNG:
 // libpng stays out of the WebAssembly build, and its shots say so.
-#include "platform/host/virtual/png_write.h"
+#include "hosts/shared/png_write.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/host/scan_codes.h"
+#include "hosts/shared/scan_codes.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/audio_ring.h"
+#include "hosts/sdl/audio_ring.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/session_record.h"
+#include "hosts/shared/session_record.h"
 
 namespace pc {
 

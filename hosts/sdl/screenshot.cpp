@@ -1,4 +1,4 @@
-#include "platform/host/sdl/screenshot.h"
+#include "hosts/sdl/screenshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "platform/host/virtual/png_write.h"
+#include "hosts/shared/png_write.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/host/virtual/runner.h"
+#include "hosts/virtual/runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/host/virtual/png_write.h"
-#include "platform/host/virtual/virtual_host.h"
-#include "platform/host/virtual/wav.h"
+#include "hosts/shared/png_write.h"
+#include "hosts/shared/wav.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "riddle_castle_version.h"

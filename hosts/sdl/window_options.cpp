@@ -1,4 +1,4 @@
-#include "platform/host/sdl/window_options.h"
+#include "hosts/sdl/window_options.h"
 
 #include <cstdio>
 #include <string_view>

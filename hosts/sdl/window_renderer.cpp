@@ -1,4 +1,4 @@
-#include "platform/host/sdl/window_renderer.h"
+#include "hosts/sdl/window_renderer.h"
 
 #include <SDL.h>
 

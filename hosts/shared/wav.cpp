@@ -1,4 +1,4 @@
-#include "platform/host/virtual/wav.h"
+#include "hosts/shared/wav.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -11,14 +11,14 @@
 #include <cstring>
 #include <thread>
 
+#include "hosts/sdl/key_map.h"
+#include "hosts/sdl/screenshot.h"
+#include "hosts/sdl/session_replay.h"
+#include "hosts/sdl/window_icon.h"
+#include "hosts/sdl/window_options.h"
+#include "hosts/sdl/window_renderer.h"
+#include "hosts/shared/session_record.h"
 #include "platform/fm_synth.h"
-#include "platform/host/sdl/key_map.h"
-#include "platform/host/sdl/screenshot.h"
-#include "platform/host/sdl/session_record.h"
-#include "platform/host/sdl/session_replay.h"
-#include "platform/host/sdl/window_icon.h"
-#include "platform/host/sdl/window_options.h"
-#include "platform/host/sdl/window_renderer.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/vga.h"

@@ -1,4 +1,4 @@
-#include "platform/host/virtual/png_write.h"
+#include "hosts/shared/png_write.h"
 
 #include <png.h>
 

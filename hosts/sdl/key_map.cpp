@@ -1,6 +1,6 @@
-#include "platform/host/sdl/key_map.h"
+#include "hosts/sdl/key_map.h"
 
-#include "platform/host/scan_codes.h"
+#include "hosts/shared/scan_codes.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/virtual/virtual_host.h"
 
 #include <cstdio>
 

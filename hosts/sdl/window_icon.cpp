@@ -1,4 +1,4 @@
-#include "platform/host/sdl/window_icon.h"
+#include "hosts/sdl/window_icon.h"
 
 #include <SDL.h>
 
