@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/script.h"
 #include "hosts/virtual/runner.h"
 #include "platform/bios.h"
 #include "platform/process.h"

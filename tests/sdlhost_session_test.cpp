@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/shared/script.h"
 #include "hosts/shared/session_record.h"
 #include "hosts/virtual/runner.h"
 #include "hosts/virtual/virtual_host.h"

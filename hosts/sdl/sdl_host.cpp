@@ -17,6 +17,7 @@
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_renderer.h"
+#include "hosts/shared/script.h"
 #include "hosts/shared/session_record.h"
 #include "platform/fm_synth.h"
 #include "platform/machine.h"
@@ -72,11 +73,6 @@ class QuietStderr {
 bool has_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
-}
-
-void close_program() {
-  std::fflush(stdout);
-  throw ProcessExit{0};
 }
 
 void play_ring(void* ring, Uint8* stream, int bytes) {
@@ -308,7 +304,7 @@ bool SdlHost::pump(Machine& machine, MachineTime at) {
         if (!closing_) {
           closing_ = true;
           if (record_ != nullptr) record_->close_window(at);
-          machine.schedule(at, close_program);
+          machine.schedule(at, end_as_window_closed);
         }
         break;
       case SDL_KEYDOWN:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/virtual/runner.h"
+#include "hosts/shared/script.h"
 #include "platform/keyboard.h"
 
 namespace pc {

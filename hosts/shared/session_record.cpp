@@ -1,21 +1,8 @@
 #include "hosts/shared/session_record.h"
 
+#include "hosts/shared/script.h"
+
 namespace pc {
-
-MachineTime whole_microsecond_at(MachineTime t) {
-  std::uint64_t us = t.us();
-  while (MachineTime::from_us(us) < t) ++us;
-  return MachineTime::from_us(us);
-}
-
-std::string script_time(MachineTime t) {
-  std::uint64_t us = t.us();
-  if (MachineTime::from_us(us) < t) ++us;  // rounded down by us(): the microsecond that names t
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(us / 1000),
-                static_cast<unsigned long long>(us % 1000));
-  return text;
-}
 
 SessionRecord::~SessionRecord() {
   finish();

@@ -10,12 +10,6 @@
 
 namespace pc {
 
-// The first whole microsecond of machine time at or after t: a time a script can name exactly.
-MachineTime whole_microsecond_at(MachineTime t);
-
-// "12345.678": milliseconds, and microseconds after the point, of a whole-microsecond time.
-std::string script_time(MachineTime t);
-
 class SessionRecord {
  public:
   SessionRecord() = default;
@@ -27,7 +21,7 @@ class SessionRecord {
   bool open(const std::string& path);
   bool is_open() const { return file_ != nullptr; }
 
-  // At whole-microsecond times (see whole_microsecond_at).
+  // At whole-microsecond times (see whole_microsecond_at in script.h).
   void key(MachineTime at, Key key, bool down);
   void close_window(MachineTime at);
 
