@@ -76,8 +76,10 @@ if(TESSERA_WITH_SDL_HOST)
                 ${PROJECT_SOURCE_DIR}/hosts/sdl/window_state.h
                 ${PROJECT_SOURCE_DIR}/hosts/sdl/window_icon.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/sdl COMPONENT tessera)
-  # and the clock following it shares with the browser host.
-  install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+  # and the real-time loop it shares with the browser host, which it is made of.
+  install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_host.h
+                ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+                ${PROJECT_SOURCE_DIR}/hosts/shared/screen_picture.h
           DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 endif()
 

@@ -20,6 +20,7 @@ inline constexpr Key esc{0x01}, backspace{0x0E}, tab{0x0F}, enter{0x1C}, space{0
 inline constexpr Key left_shift{0x2A}, right_shift{0x36}, ctrl{0x1D}, alt{0x38};
 inline constexpr Key left{0x4B, true}, right{0x4D, true}, up{0x48, true}, down{0x50, true};
 inline constexpr Key f1{0x3B};  // F1 to F10 are 0x3B to 0x44
+inline constexpr Key caps_lock{0x3A}, num_lock{0x45};
 }  // namespace keys
 
 // The key that types c on the US layout (shift set when it needs it); false for a character no

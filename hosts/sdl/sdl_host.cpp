@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +30,15 @@ namespace pc {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Riddle Castle (수수께끼의 성)";
-constexpr int kWidth = 320, kHeight = 200, kScreenBytes = kWidth * kHeight;
+constexpr int kWidth = 320, kHeight = 200;
 constexpr int kTextWidth = kTextColumns * 8, kTextHeight = kTextRows * 16;
-constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / kFrameHz);
+// The window's smallest size, and the unit of its sizes: the picture at 4:3.
+constexpr int kUnitWidth = 320, kUnitHeight = 240;
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
-constexpr auto kAudioPeriod = kFrame / 2;
+constexpr RealtimeClock::Reading kAudioPeriod = RealtimeHost::kFrame / 2;
 constexpr std::size_t kRingCapacity = 1 << 15;
 // How long the text screen a program left stays up when nobody presses a key.
 constexpr auto kEndScreenTime = 10s;
@@ -80,19 +83,44 @@ void play_ring(void* ring, Uint8* stream, int bytes) {
                                       std::size_t(bytes) / sizeof(std::int16_t));
 }
 
+// A kept position only while it still shows the window's middle on some display.
+SDL_Point window_position(const WindowState& state) {
+  SDL_Point at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED)};
+  if (!state.x || !state.y) return at;
+  const SDL_Point middle{*state.x + state.width / 2, *state.y + state.height / 2};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
+      at = SDL_Point{*state.x, *state.y};
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(Options options)
-    : options_(options),
-      shown_(kScreenBytes),
-      pixels_(kScreenBytes),
-      text_pixels_(std::size_t(kTextWidth) * kTextHeight) {}
+    : RealtimeHost(Pace{.audio_period = kAudioPeriod}), options_(options) {}
 
 SdlHost::~SdlHost() {
   close();
 }
 
 bool SdlHost::open(std::string& error) {
+  if (!init_video(error)) return false;
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  choose_geometry();
+  if (!create_window(error)) {
+    close();
+    return false;
+  }
+  draw();
+  keep_windowed_geometry();
+  if (options_.audio) open_audio();
+  return true;
+}
+
+bool SdlHost::init_video(std::string& error) {
   // A desktop or the console; SDL's window-less drivers only when asked for by name.
   const bool named = has_env("SDL_VIDEODRIVER");
   if (!named) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
@@ -101,49 +129,43 @@ bool SdlHost::open(std::string& error) {
     QuietStderr quiet;
     failed = SDL_Init(SDL_INIT_VIDEO);
   }
-  if (failed != 0) {
-    error = "no display to open a window on (";
-    if (named || has_env("WAYLAND_DISPLAY")) {
-      error += SDL_GetError();
-    } else if (has_env("DISPLAY")) {
-      error += std::string("cannot reach DISPLAY=") + std::getenv("DISPLAY");
-    } else {
-      error += "DISPLAY and WAYLAND_DISPLAY are not set";
-    }
-    error += ")";
-    return false;
+  if (failed == 0) return true;
+  error = "no display to open a window on (";
+  if (named || has_env("WAYLAND_DISPLAY")) {
+    error += SDL_GetError();
+  } else if (has_env("DISPLAY")) {
+    error += std::string("cannot reach DISPLAY=") + std::getenv("DISPLAY");
+  } else {
+    error += "DISPLAY and WAYLAND_DISPLAY are not set";
   }
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  error += ")";
+  return false;
+}
+
+void SdlHost::choose_geometry() {
   kept_ = load_window_state(options_.state_path);
   state_ = kept_;
   state_.full_screen = options_.full_screen.value_or(kept_.full_screen);
   state_.integer_scale = options_.integer_scale.value_or(kept_.integer_scale);
   SDL_Rect usable{0, 0, 1280, 1024};
   SDL_GetDisplayUsableBounds(0, &usable);
-  if (options_.scale > 0) {
-    state_.width = 320 * options_.scale;
-    state_.height = 240 * options_.scale;
-  } else if (state_.width == 0) {
+  int scale = options_.scale;
+  if (scale == 0 && state_.width == 0) {
     // The largest whole multiple of 320 x 240 that leaves a margin of the desktop free.
-    const int scale = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
-    state_.width = 320 * scale;
-    state_.height = 240 * scale;
+    scale =
+        std::clamp(std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / kUnitHeight), 1, 6);
   }
-  // A kept position only while it still shows the window's middle on some display.
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (state_.x && state_.y) {
-    const SDL_Point middle{*state_.x + state_.width / 2, *state_.y + state_.height / 2};
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-      SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
-        x = *state_.x;
-        y = *state_.y;
-      }
-    }
+  if (scale > 0) {
+    state_.width = kUnitWidth * scale;
+    state_.height = kUnitHeight * scale;
   }
+}
+
+bool SdlHost::create_window(std::string& error) {
+  const SDL_Point at = window_position(state_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (state_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, x, y, state_.width, state_.height, flags);
+  window_ = SDL_CreateWindow(kTitle, at.x, at.y, state_.width, state_.height, flags);
   if (window_ != nullptr) renderer_ = create_window_renderer(window_);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -153,22 +175,20 @@ bool SdlHost::open(std::string& error) {
   }
   if (texture_ == nullptr || text_texture_ == nullptr) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
-    close();
     return false;
   }
   full_screen_ = state_.full_screen;
   if (full_screen_) SDL_ShowCursor(SDL_DISABLE);  // the game has no use for it
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeNearest);
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, kUnitWidth, kUnitHeight);
   apply_window_icon(window_);
   // Keys are read as keys: no input method between them and the keyboard.
   SDL_StopTextInput();
-  draw();
+  return true;
+}
 
-  keep_windowed_geometry();
-
-  if (!options_.audio) return true;
+void SdlHost::open_audio() {
   SDL_AudioSpec want{}, have{};
   want.freq = int(kFmSampleRate);
   want.format = AUDIO_S16SYS;
@@ -187,13 +207,12 @@ bool SdlHost::open(std::string& error) {
   if (device_ == 0) {
     std::fprintf(stderr, "%s: no sound device (%s); playing without sound\n",
                  options_.program.c_str(), SDL_GetError());
-    return true;
+    return;
   }
   const std::size_t latency = std::min<std::size_t>(have.samples + kMargin, kRingCapacity / 2);
   ring->set_latency(latency, kSlack);
   ring_ = std::move(ring);
   SDL_PauseAudioDevice(device_, 0);
-  return true;
 }
 
 WindowState SdlHost::window_state() const {
@@ -235,22 +254,13 @@ void SdlHost::close() {
   SDL_Quit();
 }
 
-MachineTime SdlHost::machine_time_at(Clock::time_point t) const {
-  return clock_.machine_time_at(t.time_since_epoch());
+RealtimeClock::Reading SdlHost::clock_now() const {
+  return Clock::now().time_since_epoch();
 }
 
-SdlHost::Clock::time_point SdlHost::wall_time_of(MachineTime t) const {
-  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(clock_.reading_at(t)));
-}
-
-void SdlHost::follow_clock(const Machine& machine) {
-  const Clock::time_point now = Clock::now();
-  if (!clock_.started()) next_frame_ = now;
-  clock_.follow(machine.now(), now.time_since_epoch());
-}
-
-void SdlHost::wait(Machine& machine, MachineTime until) {
-  run_until(machine, until, false);
+void SdlHost::sleep_until(Reading wake) {
+  std::this_thread::sleep_until(
+      Clock::time_point(std::chrono::duration_cast<Clock::duration>(wake)));
 }
 
 void SdlHost::key_wait(Machine& machine) {
@@ -259,43 +269,10 @@ void SdlHost::key_wait(Machine& machine) {
     machine.type(key);
     return;
   }
-  run_until(machine, machine.next_event_time(), true);
+  RealtimeHost::key_wait(machine);
 }
 
-void SdlHost::run_until(Machine& machine, MachineTime until, bool key_breaks) {
-  follow_clock(machine);
-  const Clock::time_point deadline = wall_time_of(until);
-  for (;;) {
-    const Clock::time_point now = Clock::now();
-    // The desktop's events are read once a frame: a key reaches the BIOS before the next
-    // picture, and the wake-ups in between cost no trips to the display server.
-    const bool frame = now >= next_frame_;
-    // The machine catches up with the wall clock; the keys read meanwhile reach the keyboard
-    // controller at the time it catches up to, a whole microsecond that a record names exactly.
-    const MachineTime target =
-        std::min(until, whole_microsecond_at(std::max(machine.now(), machine_time_at(now))));
-    // Events are stamped no later than `until`; when its last microsecond has passed they wait
-    // for the next wait.
-    const MachineTime at = whole_microsecond_at(target);
-    events_due_ = events_due_ || frame;
-    const bool keyed = events_due_ && at <= until && pump(machine, at);
-    if (at <= until) events_due_ = false;
-    machine.advance_to(target);
-    if (ring_) machine.sync_audio();
-    if (frame) {
-      present(machine, redraw_);
-      next_frame_ += kFrame;
-      if (next_frame_ <= now) next_frame_ = now + kFrame;
-    }
-    if ((keyed && key_breaks) || now >= deadline) return;
-    Clock::time_point wake = std::min(deadline, next_frame_);
-    if (ring_) wake = std::min(wake, now + kAudioPeriod);
-    std::this_thread::sleep_until(wake);
-  }
-}
-
-bool SdlHost::pump(Machine& machine, MachineTime at) {
-  bool keyed = false;
+void SdlHost::read_input(Machine& machine) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -303,26 +280,25 @@ bool SdlHost::pump(Machine& machine, MachineTime at) {
         // The program ends when the machine gets there, as a replay of the record ends it.
         if (!closing_) {
           closing_ = true;
-          if (record_ != nullptr) record_->close_window(at);
-          machine.schedule(at, end_as_window_closed);
+          if (record_ != nullptr) record_->close_window(input_time());
+          machine.schedule(input_time(), end_as_window_closed);
         }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        keyed |= key_event(machine, event.key, at);
+        key_event(machine, event.key);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_MOVED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           keep_windowed_geometry();
         }
-        redraw_ = true;
+        redraw();
         break;
       default:
         break;
     }
   }
-  return keyed;
 }
 
 bool SdlHost::host_key(const Machine& machine, const SDL_KeyboardEvent& event) {
@@ -351,7 +327,7 @@ void SdlHost::set_full_screen(bool on) {
   full_screen_ = on;
   SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(full_screen_ ? SDL_DISABLE : SDL_ENABLE);  // the game has no use for it
-  redraw_ = true;
+  redraw();
 }
 
 void SdlHost::screenshot(const Machine& machine) {
@@ -368,105 +344,33 @@ void SdlHost::screenshot(const Machine& machine) {
   }
 }
 
-void SdlHost::send_key(Machine& machine, Key key, bool down, MachineTime at) {
-  if (down) {
-    machine.key_down(key, at);
-  } else {
-    machine.key_up(key, at);
-  }
+void SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event) {
+  if (host_key(machine, event)) return;
+  if (replay_ != nullptr) return;  // the keys come from the record
+  Key key;
+  if (!key_for_scancode(event.keysym.scancode, key)) return;
+  const Locks locks{.caps = (event.keysym.mod & KMOD_CAPS) != 0,
+                    .num = (event.keysym.mod & KMOD_NUM) != 0};
+  keyboard_key(machine, key, event.type == SDL_KEYDOWN, event.repeat != 0, &locks);
+}
+
+void SdlHost::key_sent(Key key, bool down, MachineTime at) {
   if (record_ != nullptr) record_->key(at, key, down);
 }
 
-bool SdlHost::key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at) {
-  if (host_key(machine, event)) return false;
-  if (replay_ != nullptr) return false;  // the keys come from the record
-  const SDL_Scancode code = event.keysym.scancode;
-  const bool down = event.type == SDL_KEYDOWN;
-  Key key;
-  if (!key_for_scancode(code, key)) return false;
-  if (code == SDL_SCANCODE_CAPSLOCK) {
-    if (event.repeat) return false;
-    if (down) caps_ = !caps_;
-  } else if (code == SDL_SCANCODE_NUMLOCKCLEAR) {
-    if (event.repeat) return false;
-    if (down) num_ = !num_;
-  } else if (down) {
-    // The desktop's locks may have changed while another window had the keyboard, and its Num
-    // Lock need not be the BIOS's at start: the machine's follow them.
-    const bool caps = (event.keysym.mod & KMOD_CAPS) != 0;
-    if (caps != caps_) {
-      send_key(machine, Key{0x3A}, true, at);
-      send_key(machine, Key{0x3A}, false, at);
-      caps_ = caps;
+void SdlHost::show(const Machine&, const ScreenPicture& screen, bool) {
+  shown_ = screen.shows();
+  if (shown_ != ScreenPicture::Shows::nothing) {
+    const std::size_t count = std::size_t(screen.width()) * std::size_t(screen.height());
+    pixels_.resize(count);
+    const std::uint8_t* rgb = screen.rgb();
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+      pixels_[i] = 0xFF000000u | std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    const bool num = (event.keysym.mod & KMOD_NUM) != 0;
-    if (num != num_) {
-      send_key(machine, Key{0x45}, true, at);
-      send_key(machine, Key{0x45}, false, at);
-      num_ = num;
-    }
-  }
-  // The desktop's own key repeat arrives as further presses: the keyboard's typematic bytes.
-  send_key(machine, key, down, at);
-  return true;
-}
-
-void SdlHost::present(const Machine& machine, bool force) {
-  const bool text = machine.text_mode() && machine.display_on();
-  const bool blank = !text && (machine.video_mode() != 0x13 || !machine.display_on());
-  bool changed = force || blank != shown_blank_ || text != shown_text_;
-  if (text &&
-      (changed ||
-       std::memcmp(shown_characters_, machine.text_characters(), sizeof shown_characters_) != 0 ||
-       std::memcmp(shown_dac_, machine.dac(), sizeof shown_dac_) != 0)) {
-    changed = true;
-    std::memcpy(shown_characters_, machine.text_characters(), sizeof shown_characters_);
-    std::memcpy(shown_dac_, machine.dac(), sizeof shown_dac_);
-  }
-  if (!blank) {
-    // The screen begins at the CRT start address and wraps at the end of video memory.
-    const std::uint8_t* vram = machine.video_memory();
-    const std::uint32_t base = std::uint32_t(machine.start_address()) * 4 % kVideoMemoryBytes;
-    const std::size_t first = std::min<std::size_t>(kScreenBytes, kVideoMemoryBytes - base);
-    const std::size_t rest = kScreenBytes - first;
-    if (changed || std::memcmp(shown_.data(), vram + base, first) != 0 ||
-        std::memcmp(shown_.data() + first, vram, rest) != 0 ||
-        std::memcmp(shown_dac_, machine.dac(), sizeof shown_dac_) != 0) {
-      changed = true;
-      std::memcpy(shown_.data(), vram + base, first);
-      std::memcpy(shown_.data() + first, vram, rest);
-      std::memcpy(shown_dac_, machine.dac(), sizeof shown_dac_);
-    }
-  }
-  if (!changed) return;
-  shown_blank_ = blank;
-  shown_text_ = text;
-  if (text) {
-    present_text(machine);
-  } else if (!blank) {
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      std::uint32_t c = 0xFF000000u;
-      for (int k = 0; k < 3; ++k) {
-        c |= std::uint32_t{dac_to_8bit(shown_dac_[3 * i + k] & 63)} << (16 - 8 * k);
-      }
-      colours[i] = c;
-    }
-    for (int i = 0; i < kScreenBytes; ++i) pixels_[i] = colours[shown_[i]];
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kWidth * 4);
+    SDL_Texture* texture = shown_ == ScreenPicture::Shows::text ? text_texture_ : texture_;
+    SDL_UpdateTexture(texture, nullptr, pixels_.data(), screen.width() * 4);
   }
   draw();
-  ++frames_;
-}
-
-void SdlHost::present_text(const Machine& machine) {
-  std::vector<std::uint8_t> rgb(std::size_t(kTextWidth) * kTextHeight * 3);
-  machine.render_screen(rgb.data());
-  for (std::size_t i = 0; i < text_pixels_.size(); ++i) {
-    text_pixels_[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
-                      std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  }
-  SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextWidth * 4);
 }
 
 void SdlHost::draw() {
@@ -474,12 +378,12 @@ void SdlHost::draw() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (!shown_blank_) {
+  if (shown_ != ScreenPicture::Shows::nothing) {
     const SDL_Rect box = picture_box(width, height, state_.integer_scale);
-    SDL_RenderCopy(renderer_, shown_text_ ? text_texture_ : texture_, nullptr, &box);
+    SDL_RenderCopy(renderer_, shown_ == ScreenPicture::Shows::text ? text_texture_ : texture_,
+                   nullptr, &box);
   }
   SDL_RenderPresent(renderer_);
-  redraw_ = false;
 }
 
 void SdlHost::show_end_screen(const Machine& machine) {
@@ -525,6 +429,61 @@ void SdlHost::exit(int status) {
   throw ProcessExit{status};
 }
 
+namespace {
+
+// The --record and --replay of the window options, for the host; false (said) when one cannot
+// be used.
+bool connect_session(const WindowOptions& window, const std::string& program, SdlHost& host,
+                     SessionRecord& record, SessionReplay& replay) {
+  if (!window.record.empty()) {
+    if (!record.open(window.record)) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+    host.record_to(&record);
+  }
+  if (!window.replay.empty()) {
+    std::string error;
+    if (!replay.load(window.replay, error)) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+      return false;
+    }
+    host.replay_from(&replay);
+  }
+  return true;
+}
+
+// Plays entry on a machine of the host's; the program's exit status.
+int play(SdlHost& host, const SessionReplay* replay, const std::function<void()>& entry) {
+  int status = 0;
+  Machine machine(host, MachineOptions{.typematic = false});
+  if (replay != nullptr) replay->schedule(machine);
+  try {
+    entry();
+  } catch (const ProcessExit& e) {
+    status = e.status;
+  }
+  std::fflush(stdout);
+  host.show_end_screen(machine);
+  return status;
+}
+
+// RIDDLE_CASTLE_STATS=1: the frames presented and the sound's troubles.
+void say_stats(const std::string& program, const SdlHost& host) {
+  if (std::getenv("RIDDLE_CASTLE_STATS") == nullptr) return;
+  const AudioRing* ring = host.ring();
+  std::fprintf(stderr,
+               "%s: %llu frames presented; audio: %llu underruns, %llu samples "
+               "skipped, %llu lost\n",
+               program.c_str(), (unsigned long long)host.frames_presented(),
+               (unsigned long long)(ring ? ring->underruns() : 0),
+               (unsigned long long)(ring ? ring->skipped() : 0),
+               (unsigned long long)(ring ? ring->lost() : 0));
+}
+
+}  // namespace
+
 int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
   WindowOptions window;
   if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
@@ -541,55 +500,21 @@ int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
                                 .state_path = window_state_path(),
                                 .program = program});
   SessionRecord record;
-  if (!window.record.empty()) {
-    if (!record.open(window.record)) {
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-    host.record_to(&record);
-  }
   SessionReplay replay;
+  if (!connect_session(window, program, host, record, replay)) return 2;
   std::string error;
-  if (!window.replay.empty()) {
-    if (!replay.load(window.replay, error)) {
-      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-      return 2;
-    }
-    host.replay_from(&replay);
-  }
   if (!host.open(error)) {
     std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
                  program.c_str(), error.c_str());
     return 2;
   }
-  int status = 0;
-  {
-    Machine machine(host, MachineOptions{.typematic = false});
-    if (!window.replay.empty()) replay.schedule(machine);
-    try {
-      entry();
-    } catch (const ProcessExit& e) {
-      status = e.status;
-    }
-    std::fflush(stdout);
-    host.show_end_screen(machine);
-  }
+  const int status = play(host, window.replay.empty() ? nullptr : &replay, entry);
   std::fflush(stdout);
   if (!record.finish()) {
     std::fprintf(stderr, "%s: the record %s is incomplete\n", program.c_str(),
                  window.record.c_str());
   }
-  if (std::getenv("RIDDLE_CASTLE_STATS") != nullptr) {
-    const AudioRing* ring = host.ring();
-    std::fprintf(stderr,
-                 "%s: %llu frames presented; audio: %llu underruns, %llu samples "
-                 "skipped, %llu lost\n",
-                 program.c_str(), (unsigned long long)host.frames_presented(),
-                 (unsigned long long)(ring ? ring->underruns() : 0),
-                 (unsigned long long)(ring ? ring->skipped() : 0),
-                 (unsigned long long)(ring ? ring->lost() : 0));
-  }
+  say_stats(program, host);
   return status;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The real-time host: machine time follows the wall clock, the screen is a window, the keys come
-// from the desktop and the sound goes to its sound device.
+// The window host: machine time follows the wall clock (the real-time loop of
+// hosts/shared/realtime_host.h), the screen is a window, the keys come from the desktop and the
+// sound goes to its sound device.
 #include <bitset>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,15 +12,11 @@
 
 #include "hosts/sdl/audio_ring.h"
 #include "hosts/sdl/window_state.h"
-#include "hosts/shared/realtime_clock.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/vga.h"
+#include "hosts/shared/realtime_host.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace pc {
@@ -33,7 +29,7 @@ class SessionReplay;
 // there is no display to open a window on.
 int run_sdl(int argc, const char* const* argv, std::function<void()> entry);
 
-class SdlHost : public Host {
+class SdlHost : public RealtimeHost {
  public:
   struct Options {
     bool audio = true;                               // try to open a sound device
@@ -53,7 +49,6 @@ class SdlHost : public Host {
   // can, the sound device (a note on stderr when it cannot). Before the machine is made.
   bool open(std::string& error);
 
-  void wait(Machine& machine, MachineTime until) override;
   void key_wait(Machine& machine) override;
   bool wants_audio() const override { return ring_ != nullptr; }
   void audio(const std::int16_t* samples, std::size_t count) override;
@@ -73,7 +68,6 @@ class SdlHost : public Host {
   // until a key, a click, closing the window or 10 seconds.
   void show_end_screen(const Machine& machine);
 
-  std::uint64_t frames_presented() const { return frames_; }
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
   bool integer_scale() const { return state_.integer_scale; }
@@ -81,26 +75,25 @@ class SdlHost : public Host {
   WindowState window_state() const;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  // The real-time loop's input, picture and sleep.
+  Reading clock_now() const override;
+  void sleep_until(Reading wake) override;
+  void read_input(Machine& machine) override;
+  void show(const Machine& machine, const ScreenPicture& screen, bool key_wait) override;
+  void key_sent(Key key, bool down, MachineTime at) override;
 
-  // Sleeps until the wall clock reaches `until`, or until a key event went to the machine when
-  // key_breaks; meanwhile keeps the machine's time, sound and picture up with the wall clock.
-  void run_until(Machine& machine, MachineTime until, bool key_breaks);
-  void follow_clock(const Machine& machine);
-  MachineTime machine_time_at(Clock::time_point t) const;
-  Clock::time_point wall_time_of(MachineTime t) const;
-  // Hands the desktop's events to the machine; true when a key went to it.
-  // Events read now reach the machine at `at`.
-  bool pump(Machine& machine, MachineTime at);
-  bool key_event(Machine& machine, const SDL_KeyboardEvent& event, MachineTime at);
-  void send_key(Machine& machine, Key key, bool down, MachineTime at);
+  // The steps of open.
+  bool init_video(std::string& error);
+  void choose_geometry();
+  bool create_window(std::string& error);
+  void open_audio();
+
+  void key_event(Machine& machine, const SDL_KeyboardEvent& event);
   // A key the host keeps for itself (Alt+Enter, Ctrl+F12); true when it was one.
   bool host_key(const Machine& machine, const SDL_KeyboardEvent& event);
   void set_full_screen(bool on);
   void keep_windowed_geometry();
   void screenshot(const Machine& machine);
-  void present(const Machine& machine, bool force);
-  void present_text(const Machine& machine);
   void draw();
   void close();
 
@@ -112,29 +105,16 @@ class SdlHost : public Host {
   std::uint32_t device_ = 0;
   std::unique_ptr<AudioRing> ring_;
 
-  RealtimeClock clock_;
-  Clock::time_point next_frame_;
-  bool redraw_ = true;       // the window needs the picture again
-  bool events_due_ = false;  // the desktop's events are to be read
   bool full_screen_ = false;
   std::bitset<512> held_by_host_;  // keys pressed as host keys: their releases stay here too
-  bool caps_ = false;              // the machine's Caps Lock, as toggled from here
-  bool num_ = true;                // its Num Lock: on at power-on
-  std::uint64_t frames_ = 0;
   SessionRecord* record_ = nullptr;
   SessionReplay* replay_ = nullptr;
   bool closing_ = false;  // the window was closed: the program ends
   WindowState kept_;      // as read at the start
   WindowState state_;     // as it is: the windowed geometry while in full screen
 
-  // What the window shows: the visible bytes, the DAC, whether it shows anything.
-  std::vector<std::uint8_t> shown_;
-  std::uint8_t shown_dac_[768] = {};
-  bool shown_blank_ = true;
-  bool shown_text_ = false;
-  std::uint8_t shown_characters_[kTextColumns * kTextRows] = {};
-  std::vector<std::uint32_t> pixels_;
-  std::vector<std::uint32_t> text_pixels_;
+  ScreenPicture::Shows shown_ = ScreenPicture::Shows::nothing;  // what the window shows
+  std::vector<std::uint32_t> pixels_;                           // the texture's, ARGB
 };
 
 }  // namespace pc
