@@ -87,8 +87,8 @@ class RealtimeHost : public Host {
   bool keyed_ = false;          // a key went to the machine in this reading of the input
   bool key_since_wait_ = true;  // a key was pressed since the last wait for a key began
   bool redraw_ = true;          // the screen is to be shown even when unchanged
-  Locks machine_locks_{false,
-                       true};  // the machine's, as toggled from here: Num Lock on at power-on
+  // The machine's locks, as toggled from here: Num Lock is on at power-on.
+  Locks machine_locks_{.caps = false, .num = true};
   ScreenPicture screen_;
   std::uint64_t frames_ = 0;
 };
