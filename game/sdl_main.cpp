@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
   std::string data;
   const std::vector<const char*> args =
       pc::with_installed_data(argc, argv, "pass.dat", RC_DATA_FROM_PROGRAM, data);
-  return pc::run_sdl(static_cast<int>(args.size()), args.data(), game::main);
+  return pc::run_sdl(static_cast<int>(args.size()), args.data(), game::main,
+                     {.advice = "riddle-castle-headless plays the game without one"});
 }

@@ -79,6 +79,12 @@ std::uint16_t translate(std::uint8_t scan, bool extended, std::uint8_t flags) {
     if (scan == 0x1C) return 0x1C0A;
     if (scan == 0x0E) return 0x0E7F;
     if (scan == 0x01) return 0x011B;
+    if (scan == 0x39) return 0x3920;  // Space stays a space
+    // The keys whose characters have a control code: 2 (@, NUL), 6 (^), -, [, \ and ].
+    constexpr std::uint16_t kControlCodes[] = {0x0300, 0x071E, 0x0C1F, 0x1A1B, 0x2B1C, 0x1B1D};
+    for (const std::uint16_t code : kControlCodes) {
+      if (code >> 8 == scan) return code;
+    }
     return 0;
   }
   return std::uint16_t(scan << 8 | std::uint8_t(c));

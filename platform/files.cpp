@@ -77,6 +77,11 @@ std::FILE* open_file(const char* name, const char* mode) {
 
 }  // namespace
 
+bool file_exists(const char* name) {
+  std::error_code error;
+  return name != nullptr && std::filesystem::is_regular_file(dos_name(name), error);
+}
+
 TextFile* text_open(const char* name) {
   MachineState& s = state();
   if (name == nullptr) return nullptr;

@@ -8,6 +8,9 @@
 
 namespace pc {
 
+// True when `name` names a regular file under the rule above, as text_open and raw_open find it.
+bool file_exists(const char* name);
+
 // Buffered text file, read-only, text mode: CR LF reads as LF.
 struct TextFile;
 TextFile* text_open(const char* name);  // null when it cannot be opened

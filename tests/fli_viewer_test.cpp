@@ -1,6 +1,7 @@
 // The FLI viewer binary on the virtual host: it loops until a key, takes timed shots, and says
 // why a file cannot be played.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,18 +31,22 @@ class FliViewerTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   }
-  int run(const std::string& args) {
-    const std::string command =
-        "cd " + dir_.string() + " && " + binary_.string() + " " + args + " >out 2>err";
+  int run(const std::string& args, const std::string& environment = "") {
+    const std::string command = "cd " + dir_.string() + " && " + environment + " " +
+                                binary_.string() + " " + args + " >out 2>err";
     const int status = std::system(command.c_str());
-    std::ifstream in(dir_ / "out");
-    std::stringstream s;
-    s << in.rdbuf();
-    out_ = s.str();
+    out_ = read(dir_ / "out");
+    err_ = read(dir_ / "err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   fs::path binary_, dir_;
-  std::string out_;
+  std::string out_, err_;
 };
 
 TEST_F(FliViewerTest, LoopsUntilAKeyAndTakesTimedShots) {
@@ -57,13 +62,68 @@ TEST_F(FliViewerTest, LoopsUntilAKeyAndTakesTimedShots) {
   EXPECT_TRUE(fs::exists(dir_ / "later.png"));
 }
 
-TEST_F(FliViewerTest, FilesThatCannotBePlayedAreNamedWithTheirStatus) {
-  write("bad.fli", fli_file::file({}, 1, 0, 0x1234));
-  EXPECT_EQ(run("missing.fli --limit 5"), 1);
-  EXPECT_NE(out_.find("cannot be opened"), std::string::npos) << out_;
-  EXPECT_EQ(run("bad.fli --limit 5"), 2);
-  EXPECT_NE(out_.find("not an FLI animation"), std::string::npos) << out_;
-  EXPECT_EQ(run(""), 2);
+// Each failure its own status, and one line that names the file and why, before any machine runs.
+TEST_F(FliViewerTest, FilesThatCannotBePlayedAreNamedWithTheReasonAndTheirOwnStatus) {
+  using namespace fli_file;
+  Bytes red(64000, 4);
+  write("bad.fli", file({}, 1, 0, 0x1234));
+  write("short.fli", {0x80, 0x00});
+  write("bad-frame.fli",
+        file({frame({{brun, brun_chunk(red.data())}}), frame({{99, {1, 2}}})}, -1, 10));
+  fs::create_directory(dir_ / "folder.fli");
+  const std::string bad = (dir_ / "bad.fli").string();
+  const std::string missing = (dir_ / "missing.fli").string();
+  const struct {
+    std::string args;
+    int status;
+    std::string message;  // the whole of standard error, "" for any
+  } cases[] = {
+      {"missing.fli --limit 5", 1,
+       "riddle-castle-fli: " + missing + ": cannot be opened: No such file or directory\n"},
+      {"folder.fli --limit 5", 1,
+       "riddle-castle-fli: " + (dir_ / "folder.fli").string() +
+           ": cannot be opened: it is a directory\n"},
+      {"/dev/null --limit 5", 1,
+       "riddle-castle-fli: /dev/null: cannot be opened: it is not a regular file\n"},
+      {"bad.fli --limit 5", 3,
+       "riddle-castle-fli: " + bad +
+           ": not an FLI animation (no 0xAF11 at byte 4 of its header)\n"},
+      {"short.fli --limit 1", 3, ""},
+      {"/etc/passwd --limit 1", 3, ""},
+      {"bad-frame.fli --limit 5", 4, ""},
+      {"", 2, ""},
+      {"--limit 5", 2, ""},
+      {"bad.fli --frobnicate", 3, ""},  // the file is looked at first
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), c.status) << c.args << ": " << err_;
+    if (!c.message.empty()) {
+      EXPECT_EQ(err_, c.message) << c.args;
+    }
+    // Only a bad frame is found by playing: the rest before the machine starts.
+    if (c.status != 4) {
+      EXPECT_EQ(err_.find("game time"), std::string::npos) << c.args << ": " << err_;
+    }
+  }
+  run("bad-frame.fli --limit 5");
+  EXPECT_NE(err_.find("bad-frame.fli: frame 2 is bad"), std::string::npos) << err_;
+}
+
+TEST_F(FliViewerTest, WithoutADisplayTheWindowSaysSoWithItsOwnStatusAndNoGamesRunner) {
+  using namespace fli_file;
+  Bytes red(64000, 4);
+  write("anim.fli", file({frame({{brun, brun_chunk(red.data())}})}, -1, 10));
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+      "XDG_RUNTIME_DIR=/nonexistent";
+  struct stat st;
+  if (stat("/dev/dri", &st) == 0) GTEST_SKIP() << "a console to draw on";
+  EXPECT_EQ(run("anim.fli", no_display), 5) << err_;
+  EXPECT_NE(err_.find("riddle-castle-fli: no display"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--limit"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("headless"), std::string::npos) << err_;
+  // A file that cannot be played says that first.
+  EXPECT_EQ(run("missing.fli", no_display), 1) << err_;
 }
 
 TEST_F(FliViewerTest, WithoutALimitOnThisHostOnePassIsPlayed) {

@@ -291,6 +291,8 @@ TEST_F(RunnerTest, BadInputExitsWithTwoBeforeTheProgramStarts) {
     const char* message;
   } cases[] = {
       {{"--script", "/nonexistent/script.txt"}, "cannot read the script"},
+      {{"--script", "/"}, "cannot read the script /: it is a directory"},
+      {{"--script", "/dev/null"}, "cannot read the script /dev/null: it is not a regular file"},
       {{"--data", "/nonexistent/data"}, "no data directory"},
       {{"--script", ""}, "--script needs a value"},
       {{"--limit", "soon"}, "--limit takes seconds"},

@@ -143,19 +143,29 @@ TEST_F(SdlHostTest, PresentsWhileTheScreenChangesOnly) {
 
 void never_runs() {}
 
-TEST(SdlHostDisplay, NoDisplaySaysSoAndExitsWithTwo) {
+TEST(SdlHostDisplay, NoDisplaySaysSoWithTheProgramsOwnAdviceAndStatus) {
   struct stat st;
   if (stat("/dev/dri", &st) == 0) GTEST_SKIP() << "a console to draw on";
+  auto without_display = [] {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");  // where a Wayland desktop's socket would be found
+  };
   EXPECT_EXIT(
       {
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_RUNTIME_DIR");  // where a Wayland desktop's socket would be found
-        const char* argv[] = {"riddle-castle"};
+        without_display();
+        const char* argv[] = {"my-game"};
         std::exit(pc::run_sdl(1, argv, never_runs));
       },
-      ::testing::ExitedWithCode(2), "no display.*riddle-castle-headless");
+      ::testing::ExitedWithCode(2), "^my-game: no display to open a window on \\([^)]*\\)\n$");
+  EXPECT_EXIT(
+      {
+        without_display();
+        const char* argv[] = {"riddle-castle-fli"};
+        std::exit(pc::run_sdl(1, argv, never_runs, {.advice = "try --limit", .status = 5}));
+      },
+      ::testing::ExitedWithCode(5), "no display.*\\); try --limit\n$");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST_P(KeyMap, ReachesTheBiosAsOnThePc) {
 const SDL_Scancode kShift = SDL_SCANCODE_LSHIFT;
 const SDL_Scancode kCaps = SDL_SCANCODE_CAPSLOCK;
 const SDL_Scancode kNum = SDL_SCANCODE_NUMLOCKCLEAR;
+const SDL_Scancode kCtrl = SDL_SCANCODE_LCTRL;
 
 INSTANTIATE_TEST_SUITE_P(
     GameAndLibraryKeys, KeyMap,
@@ -90,7 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"Shift /", {kShift}, SDL_SCANCODE_SLASH, {}, 0x353F},
         Typed{"Shift `", {kShift}, SDL_SCANCODE_GRAVE, {}, 0x297E},
         Typed{"Shift \\", {kShift}, SDL_SCANCODE_BACKSLASH, {}, 0x2B7C},
-        Typed{"Shift ]", {kShift}, SDL_SCANCODE_RIGHTBRACKET, {}, 0x1B7D}));
+        Typed{"Shift ]", {kShift}, SDL_SCANCODE_RIGHTBRACKET, {}, 0x1B7D},
+        // Ctrl: the control characters of the AT BIOS, and the keys without one as they are.
+        Typed{"Ctrl a", {kCtrl}, SDL_SCANCODE_A, {}, 0x1E01},
+        Typed{"Ctrl Enter", {kCtrl}, SDL_SCANCODE_RETURN, {}, 0x1C0A},
+        Typed{"Ctrl Space", {kCtrl}, SDL_SCANCODE_SPACE, {}, 0x3920},
+        Typed{"Ctrl 2", {kCtrl}, SDL_SCANCODE_2, {}, 0x0300},
+        Typed{"Ctrl Shift 2", {kCtrl, kShift}, SDL_SCANCODE_2, {}, 0x0300},
+        Typed{"Ctrl 6", {kCtrl}, SDL_SCANCODE_6, {}, 0x071E},
+        Typed{"Ctrl -", {kCtrl}, SDL_SCANCODE_MINUS, {}, 0x0C1F},
+        Typed{"Ctrl [", {kCtrl}, SDL_SCANCODE_LEFTBRACKET, {}, 0x1A1B},
+        Typed{"Ctrl \\", {kCtrl}, SDL_SCANCODE_BACKSLASH, {}, 0x2B1C},
+        Typed{"Ctrl ]", {SDL_SCANCODE_RCTRL}, SDL_SCANCODE_RIGHTBRACKET, {}, 0x1B1D}));
+
+TEST(KeyMapCtrl, KeysWithoutAControlCharacterStoreNothing) {
+  pc::VirtualHost host;
+  pc::Machine machine(host);
+  machine.key_down(mapped(kCtrl));
+  for (SDL_Scancode code : {SDL_SCANCODE_1, SDL_SCANCODE_3, SDL_SCANCODE_EQUALS,
+                            SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_COMMA}) {
+    machine.key_down(mapped(code));
+    machine.key_up(mapped(code));
+    EXPECT_FALSE(pc::bios_key_waiting()) << SDL_GetScancodeName(code);
+  }
+}
 
 // What a replaced keyboard handler reads from port 0x60, byte by byte.
 std::vector<std::uint8_t> g_bytes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/session_replay.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/session_record.h"
 #include "hosts/virtual/runner.h"
@@ -206,6 +207,65 @@ TEST_F(SessionTest, ClosingTheWindowIsRecordedAndEndsTheReplayThere) {
   EXPECT_EQ(headless.status, 0);
   EXPECT_EQ(headless.end_ms, window.end_ms) << scratch::read(record_path());
   EXPECT_EQ(headless.trace, window.trace);
+}
+
+TEST(SessionReplay, OnlyARegularFileIsReplayed) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"/", "cannot replay /: it is a directory"},
+      {"/dev/null", "cannot replay /dev/null: it is not a regular file"},
+      {"/nonexistent/replay.txt", "cannot read /nonexistent/replay.txt: "},
+  };
+  for (const auto& c : cases) {
+    pc::SessionReplay replay;
+    std::string error;
+    EXPECT_FALSE(replay.load(c.path, error)) << c.path;
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    // The window game says so and ends before it opens a window.
+    const char* argv[] = {"riddle-castle", "--mute", "--replay", c.path};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pc::run_sdl(4, argv, [] { FAIL() << "the program ran"; }), 2) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("riddle-castle: ") + error + "\n");
+  }
+}
+
+// The replay's key, then the player's from the desktop: the replay is over once its last key
+// has reached the machine, and the keyboard is the player's again.
+void replayed_then_typed() {
+  const std::uint16_t replayed = pc::bios_read_key();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = SDL_SCANCODE_Q;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+  for (int waited = 0; waited < 2000 && !pc::bios_key_waiting(); waited += 20) pc::delay(20);
+  const std::uint16_t typed = pc::bios_key_waiting() ? pc::bios_read_key() : 0;
+  pc::exit_process(replayed == 0x1E61 && typed == 0x1071 ? 7 : 9);
+}
+
+TEST_F(SessionTest, AReplayThatRunsOutHandsTheKeyboardBackAndSaysSo) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = config ? config : "";
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::ofstream(dir_ / "replay.txt") << "at 100 key a\n";
+  const std::string replay = (dir_ / "replay.txt").string();
+  const char* argv[] = {"riddle-castle", "--mute", "--replay", replay.c_str()};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::run_sdl(4, argv, replayed_then_typed), 7) << "the player's q went unread";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "riddle-castle: the replay of " + replay +
+                     " is over; the keys are the keyboard's again\n");
+  if (config)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SessionTimes, NameWholeMicrosecondsExactly) {

@@ -87,11 +87,27 @@ TEST_F(RenderMdi, RefusesWhatItCannotPlay) {
       {path("song.mdi") + " " + path("a.wav") + " 0", 2, "SECONDS"},
       {path("song.mdi") + " " + path("a.wav") + " 5000", 2, "SECONDS"},
       {path("song.mdi") + " " + path("no/such/dir/a.wav") + " 0.1", 1, "cannot write"},
+      // Not songs: nothing is written, and the reason is named.
+      {"/etc/passwd " + path("a.wav") + " 5", 1, "/etc/passwd: not a music file"},
+      {path("noise.mdi") + " " + path("a.wav") + " 5", 1, "noise.mdi: not a music file"},
+      {path("no-tracks.mdi") + " " + path("a.wav") + " 5", 1, "not a music file"},
+      {path("cut.mdi") + " " + path("a.wav") + " 5", 1, "no track, MTrk"},
+      {dir_.string() + " " + path("a.wav") + " 5", 1, "it is a directory"},
+      {"/dev/null " + path("a.wav") + " 5", 1, "not a regular file"},
   };
+  std::string noise(3000, '\0');
+  std::uint32_t state = 7;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  std::ofstream(path("noise.mdi"), std::ios::binary) << noise;
+  std::string no_tracks = one_note_song();
+  no_tracks[11] = 0;  // a header of no tracks
+  std::ofstream(path("no-tracks.mdi"), std::ios::binary) << no_tracks;
+  std::ofstream(path("cut.mdi"), std::ios::binary) << one_note_song().substr(0, 16);
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.args), c.status) << c.args;
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
   }
+  EXPECT_FALSE(fs::exists(path("a.wav")));
 }
 
 }  // namespace

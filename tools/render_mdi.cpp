@@ -1,10 +1,16 @@
 // render-mdi SONG.mdi OUT.wav [SECONDS]: plays a music file through the library's player on the
 // virtual machine and writes what its FM chip sounds like, so a musician can hear a file without
 // playing the game. Loops are heard as the game plays them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -23,7 +29,8 @@ constexpr const char* kUsage =
     "usage: render-mdi SONG.mdi OUT.wav [SECONDS]\n"
     "Plays a music file through the game's player on a virtual PC for SECONDS of its time\n"
     "(default 60, at most 3600), loops included, and writes what its FM chip sounds like as a\n"
-    "16-bit mono WAV at 49716 Hz.\n";
+    "16-bit mono WAV at 49716 Hz. Exit status 1 when SONG.mdi cannot be read or is not a\n"
+    "music file, or OUT.wav cannot be written; 2 after bad arguments.\n";
 
 bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
   std::ofstream out(path, std::ios::binary);
@@ -37,6 +44,45 @@ bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples
     out.write(bytes, 2);
   }
   return static_cast<bool>(out);
+}
+
+std::uint32_t big_endian(const std::uint8_t* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Why `path` is not a song the player can play, or empty when it is one: a file that begins
+// with a MIDI header of at least one track, a division, and a track chunk where it says.
+std::string why_not_a_song(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
+    close(fd);
+    return directory ? "cannot open it: it is a directory" : "cannot open it: not a regular file";
+  }
+  std::uint8_t head[14] = {};
+  const ssize_t got = pread(fd, head, sizeof head, 0);
+  std::string why;
+  if (got < 0) {
+    why = std::string("cannot read it: ") + std::strerror(errno);
+  } else if (got < static_cast<ssize_t>(sizeof head) || std::memcmp(head, "MThd", 4) != 0 ||
+             big_endian(head + 4, 4) < 6) {
+    why = "not a music file (no MIDI header, MThd)";
+  } else if (big_endian(head + 10, 2) == 0 || big_endian(head + 12, 2) == 0) {
+    why = "not a music file (a MIDI header without tracks or without a division)";
+  } else {
+    std::uint8_t track[4] = {};
+    const off_t at = 8 + static_cast<off_t>(big_endian(head + 4, 4));
+    if (pread(fd, track, sizeof track, at) != static_cast<ssize_t>(sizeof track) ||
+        std::memcmp(track, "MTrk", 4) != 0) {
+      why = "not a music file (no track, MTrk, after the MIDI header)";
+    }
+  }
+  close(fd);
+  return why;
 }
 
 }  // namespace
@@ -67,6 +113,10 @@ int main(int argc, char** argv) {
   if (!(seconds > 0) || seconds > 3600) {
     std::fprintf(stderr, "render-mdi: SECONDS must be above 0 and at most 3600\n");
     return 2;
+  }
+  if (const std::string why = why_not_a_song(argv[1]); !why.empty()) {
+    std::fprintf(stderr, "render-mdi: %s: %s\n", argv[1], why.c_str());
+    return 1;
   }
   pc::VirtualHost host(pc::VirtualHost::Options{.audio = true});
   pc::Machine machine(host);

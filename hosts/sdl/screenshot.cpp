@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -42,9 +43,9 @@ std::string user_dirs_pictures(const std::string& home) {
   return "";
 }
 
-// Makes a new empty file; false when `path` exists or cannot be made.
+// Makes a new empty file; false when `path` exists or cannot be made, with errno.
 bool create_new(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -52,18 +53,20 @@ bool create_new(const std::string& path) {
 
 }  // namespace
 
-std::string pictures_directory() {
+std::string pictures_directory(const std::string& fallback) {
+  if (const std::string set = env("XDG_PICTURES_DIR"); set[0] == '/' && is_directory(set)) {
+    return set;
+  }
   const std::string home = env("HOME");
   if (!home.empty()) {
     if (const std::string xdg = user_dirs_pictures(home); is_directory(xdg)) return xdg;
     if (is_directory(home + "/Pictures")) return home + "/Pictures";
   }
-  char here[4096];
-  return getcwd(here, sizeof here) != nullptr ? here : ".";
+  return fallback;
 }
 
 std::string save_screenshot(const std::string& directory, const std::uint8_t* rgb, int width,
-                            int height) {
+                            int height, std::string& error) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -77,15 +80,16 @@ std::string save_screenshot(const std::string& directory, const std::uint8_t* rg
     path += ".png";
     if (!create_new(path)) {
       if (errno == EEXIST) continue;
+      error = std::strerror(errno);
       return "";
     }
-    std::string error;
     if (!write_png(path, width, height, PngFormat::rgb, rgb, error)) {
       unlink(path.c_str());
       return "";
     }
     return path;
   }
+  error = "a hundred screenshots in this second already";
   return "";
 }
 

@@ -18,6 +18,7 @@
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_renderer.h"
+#include "hosts/sdl/window_title.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/session_record.h"
 #include "platform/fm_synth.h"
@@ -73,6 +74,10 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+bool is_modifier(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE;
+}
+
 bool has_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
@@ -83,18 +88,18 @@ void play_ring(void* ring, Uint8* stream, int bytes) {
                                       std::size_t(bytes) / sizeof(std::int16_t));
 }
 
-// A kept position only while it still shows the window's middle on some display.
-SDL_Point window_position(const WindowState& state) {
-  SDL_Point at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED)};
-  if (!state.x || !state.y) return at;
+// The display that shows the middle of the window's kept place, if any.
+bool kept_display(const WindowState& state, int& display) {
+  if (!state.x || !state.y || state.width <= 0) return false;
   const SDL_Point middle{*state.x + state.width / 2, *state.y + state.height / 2};
   for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
-      at = SDL_Point{*state.x, *state.y};
+      display = d;
+      return true;
     }
   }
-  return at;
+  return false;
 }
 
 }  // namespace
@@ -109,8 +114,9 @@ SdlHost::~SdlHost() {
 bool SdlHost::open(std::string& error) {
   if (!init_video(error)) return false;
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  choose_geometry();
-  if (!create_window(error)) {
+  int x = 0, y = 0;
+  choose_geometry(x, y);
+  if (!create_window(x, y, error)) {
     close();
     return false;
   }
@@ -142,31 +148,47 @@ bool SdlHost::init_video(std::string& error) {
   return false;
 }
 
-void SdlHost::choose_geometry() {
+void SdlHost::choose_geometry(int& x, int& y) {
   kept_ = load_window_state(options_.state_path);
   state_ = kept_;
-  state_.full_screen = options_.full_screen.value_or(kept_.full_screen);
+  // A size asked for is a window of that size, whatever mode was kept.
+  state_.full_screen =
+      options_.full_screen.value_or(options_.scale > 0 ? false : kept_.full_screen);
   state_.integer_scale = options_.integer_scale.value_or(kept_.integer_scale);
-  SDL_Rect usable{0, 0, 1280, 1024};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  int scale = options_.scale;
-  if (scale == 0 && state_.width == 0) {
-    // The largest whole multiple of 320 x 240 that leaves a margin of the desktop free.
-    scale =
-        std::clamp(std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / kUnitHeight), 1, 6);
+  if (options_.scale > 0) {
+    state_.width = kUnitWidth * options_.scale;
+    state_.height = kUnitHeight * options_.scale;
   }
-  if (scale > 0) {
+  // The window opens on the display that shows the middle of its kept place, else on the first.
+  int display = 0;
+  bool placed = kept_display(state_, display);
+  SDL_Rect usable{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  if (options_.scale == 0 &&
+      (state_.width == 0 || state_.width > usable.w || state_.height > usable.h)) {
+    // None kept, or one larger than the display (kept from a larger one, or from --scale): the
+    // largest whole multiple of 320 x 240 that leaves a margin of the desktop free, in its middle.
+    const int scale =
+        std::clamp(std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / kUnitHeight), 1, 6);
     state_.width = kUnitWidth * scale;
     state_.height = kUnitHeight * scale;
+    placed = false;
+  }
+  x = y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (placed) {
+    // The kept place, moved as little as it takes to bring the window whole onto the display.
+    x = std::max(usable.x, std::min(*state_.x, usable.x + usable.w - state_.width));
+    y = std::max(usable.y, std::min(*state_.y, usable.y + usable.h - state_.height));
   }
 }
 
-bool SdlHost::create_window(std::string& error) {
-  const SDL_Point at = window_position(state_);
+bool SdlHost::create_window(int x, int y, std::string& error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (state_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, at.x, at.y, state_.width, state_.height, flags);
+  window_ = SDL_CreateWindow(kTitle, x, y, state_.width, state_.height, flags);
   if (window_ != nullptr) renderer_ = create_window_renderer(window_);
+  // After the renderer, which may have made the window anew for OpenGL.
+  if (renderer_ != nullptr) set_window_title(window_, kTitle);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kWidth, kHeight);
@@ -224,7 +246,8 @@ WindowState SdlHost::window_state() const {
 void SdlHost::keep_windowed_geometry() {
   if (window_ == nullptr || full_screen_) return;
   int x = 0, y = 0;
-  SDL_GetWindowSize(window_, &state_.width, &state_.height);
+  // Grown for the text screen, the window keeps the player's size for the next time.
+  if (!size_before_text_) SDL_GetWindowSize(window_, &state_.width, &state_.height);
   SDL_GetWindowPosition(window_, &x, &y);
   // The desktop places a new window's frame where asked, and reports where its inside is.
   int top = 0, left = 0;
@@ -334,11 +357,17 @@ void SdlHost::screenshot(const Machine& machine) {
   const int width = machine.screen_width(), height = machine.screen_height();
   std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
   machine.render_screen(rgb.data());
-  const std::string directory = pictures_directory();
-  const std::string path = save_screenshot(directory, rgb.data(), width, height);
+  std::string start = options_.start_directory;
+  if (start.empty()) {
+    char here[4096];
+    start = getcwd(here, sizeof here) != nullptr ? here : ".";
+  }
+  const std::string directory = pictures_directory(start);
+  std::string error;
+  const std::string path = save_screenshot(directory, rgb.data(), width, height, error);
   if (path.empty()) {
-    std::fprintf(stderr, "%s: cannot save a screenshot in %s\n", options_.program.c_str(),
-                 directory.c_str());
+    std::fprintf(stderr, "%s: cannot save a screenshot in %s: %s\n", options_.program.c_str(),
+                 directory.c_str(), error.c_str());
   } else {
     std::fprintf(stderr, "%s: screenshot saved as %s\n", options_.program.c_str(), path.c_str());
   }
@@ -359,6 +388,8 @@ void SdlHost::key_sent(Key key, bool down, MachineTime at) {
 }
 
 void SdlHost::show(const Machine&, const ScreenPicture& screen, bool) {
+  const bool text = screen.shows() == ScreenPicture::Shows::text;
+  if (text != (shown_ == ScreenPicture::Shows::text)) fit_text_screen(text);
   shown_ = screen.shows();
   if (shown_ != ScreenPicture::Shows::nothing) {
     const std::size_t count = std::size_t(screen.width()) * std::size_t(screen.height());
@@ -373,13 +404,60 @@ void SdlHost::show(const Machine&, const ScreenPicture& screen, bool) {
   draw();
 }
 
+void SdlHost::fit_text_screen(bool text) {
+  if (window_ == nullptr) return;
+  constexpr int kTextWindowWidth = 640, kTextWindowHeight = 480;  // 640 x 400 at 4:3
+  if (!text) {
+    if (size_before_text_) {
+      SDL_SetWindowSize(window_, size_before_text_->first, size_before_text_->second);
+      size_before_text_.reset();
+    }
+    SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeNearest);
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  const bool small = width < kTextWindowWidth || height < kTextWindowHeight;
+  if (small && !full_screen_ && usable.w >= kTextWindowWidth && usable.h >= kTextWindowHeight) {
+    size_before_text_ = std::pair{width, height};
+    const int grown_width = std::max(width, kTextWindowWidth);
+    const int grown_height = std::max(height, kTextWindowHeight);
+    SDL_SetWindowSize(window_, grown_width, grown_height);
+    // Grown to the right and down: kept on the display.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    const int inside_x = std::max(usable.x, std::min(x, usable.x + usable.w - grown_width));
+    const int inside_y = std::max(usable.y, std::min(y, usable.y + usable.h - grown_height));
+    if (inside_x != x || inside_y != y) SDL_SetWindowPosition(window_, inside_x, inside_y);
+  } else if (small) {
+    // No room for it: every row blended into the picture rather than every other one dropped.
+    SDL_SetTextureScaleMode(text_texture_, SDL_ScaleModeLinear);
+  }
+  redraw();
+}
+
+SdlHost::Box SdlHost::window_box() const {
+  Box box;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &box.width, &box.height);
+  return box;
+}
+
+SdlHost::Box SdlHost::picture_box() const {
+  const Box window = window_box();
+  const SDL_Rect r = pc::picture_box(window.width, window.height, state_.integer_scale);
+  return Box{r.x, r.y, r.w, r.h};
+}
+
 void SdlHost::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown_ != ScreenPicture::Shows::nothing) {
-    const SDL_Rect box = picture_box(width, height, state_.integer_scale);
+    const SDL_Rect box = pc::picture_box(width, height, state_.integer_scale);
     SDL_RenderCopy(renderer_, shown_ == ScreenPicture::Shows::text ? text_texture_ : texture_,
                    nullptr, &box);
   }
@@ -401,7 +479,15 @@ void SdlHost::show_end_screen(const Machine& machine) {
       case SDL_MOUSEBUTTONDOWN:
         return;
       case SDL_KEYDOWN:
-        if (!event.key.repeat) return;  // a key still held from the game repeats
+      case SDL_KEYUP:
+        // Ctrl+F12 takes the text screen's shot, Alt+Enter switches full screen; a modifier
+        // alone is no key, as for the BIOS, and a key still held from the game repeats.
+        if (host_key(machine, event.key)) {
+          draw();
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                   !is_modifier(event.key.keysym.scancode)) {
+          return;
+        }
         break;
       case SDL_WINDOWEVENT:
         keep_windowed_geometry();
@@ -431,34 +517,38 @@ void SdlHost::exit(int status) {
 
 namespace {
 
-// The --record and --replay of the window options, for the host; false (said) when one cannot
-// be used.
-bool connect_session(const WindowOptions& window, const std::string& program, SdlHost& host,
-                     SessionRecord& record, SessionReplay& replay) {
-  if (!window.record.empty()) {
-    if (!record.open(window.record)) {
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
-                   std::strerror(errno));
-      return false;
-    }
-    host.record_to(&record);
-  }
-  if (!window.replay.empty()) {
-    std::string error;
-    if (!replay.load(window.replay, error)) {
-      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-      return false;
-    }
-    host.replay_from(&replay);
-  }
-  return true;
+// The directory the player started the program in (empty when it cannot be known): the player's
+// files are named from there, before the program enters its data.
+std::string start_directory() {
+  char here[4096];
+  return getcwd(here, sizeof here) != nullptr ? here : "";
 }
 
-// Plays entry on a machine of the host's; the program's exit status.
-int play(SdlHost& host, const SessionReplay* replay, const std::function<void()>& entry) {
+// Opens --record's file, named from the start directory; false (said) when it cannot be written.
+bool open_record(const WindowOptions& window, const std::string& start, const std::string& program,
+                 SessionRecord& record) {
+  if (window.record.empty()) return true;
+  const std::string path =
+      window.record[0] == '/' || start.empty() ? window.record : start + "/" + window.record;
+  if (record.open(path)) return true;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program.c_str(), window.record.c_str(),
+               std::strerror(errno));
+  return false;
+}
+
+// Plays entry on a machine of the host's, with the replay's keys when there is one; the
+// program's exit status.
+int play(SdlHost& host, SessionReplay* replay, const std::string& program,
+         const WindowOptions& window, const std::function<void()>& entry) {
   int status = 0;
   Machine machine(host, MachineOptions{.typematic = false});
-  if (replay != nullptr) replay->schedule(machine);
+  if (replay != nullptr) {
+    replay->schedule(machine, [&host, &program, &window] {
+      host.replay_from(nullptr);
+      std::fprintf(stderr, "%s: the replay of %s is over; the keys are the keyboard's again\n",
+                   program.c_str(), window.replay.c_str());
+    });
+  }
   try {
     entry();
   } catch (const ProcessExit& e) {
@@ -484,31 +574,40 @@ void say_stats(const std::string& program, const SdlHost& host) {
 
 }  // namespace
 
-int run_sdl(int argc, const char* const* argv, std::function<void()> entry) {
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
+            const NoDisplay& no_display) {
   WindowOptions window;
   if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
   const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
+  const std::string start = start_directory();
+  SessionReplay replay;
+  std::string error;
+  if (!window.replay.empty() && !replay.load(window.replay, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 2;
+  }
   if (!window.data.empty() && chdir(window.data.c_str()) != 0) {
     std::fprintf(stderr, "%s: cannot enter the data directory %s: %s\n", program.c_str(),
                  window.data.c_str(), std::strerror(errno));
     return 2;
   }
+  SessionRecord record;
+  if (!open_record(window, start, program, record)) return 2;
   SdlHost host(SdlHost::Options{.audio = !window.mute,
                                 .full_screen = window.full_screen,
                                 .scale = window.scale,
                                 .integer_scale = window.integer_scale,
                                 .state_path = window_state_path(),
-                                .program = program});
-  SessionRecord record;
-  SessionReplay replay;
-  if (!connect_session(window, program, host, record, replay)) return 2;
-  std::string error;
+                                .program = program,
+                                .start_directory = start});
+  if (!window.record.empty()) host.record_to(&record);
+  if (!window.replay.empty()) host.replay_from(&replay);
   if (!host.open(error)) {
-    std::fprintf(stderr, "%s: %s; riddle-castle-headless plays the game without one\n",
-                 program.c_str(), error.c_str());
-    return 2;
+    std::fprintf(stderr, "%s: %s%s%s\n", program.c_str(), error.c_str(),
+                 no_display.advice.empty() ? "" : "; ", no_display.advice.c_str());
+    return no_display.status;
   }
-  const int status = play(host, window.replay.empty() ? nullptr : &replay, entry);
+  const int status = play(host, window.replay.empty() ? nullptr : &replay, program, window, entry);
   std::fflush(stdout);
   if (!record.finish()) {
     std::fprintf(stderr, "%s: the record %s is incomplete\n", program.c_str(),

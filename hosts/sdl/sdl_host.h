@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/sdl/audio_ring.h"
@@ -24,10 +25,18 @@ namespace pc {
 class SessionRecord;
 class SessionReplay;
 
+// What a program says and returns when it has no display to open its window on.
+struct NoDisplay {
+  std::string advice = {};  // after the reason, e.g. which program plays without a display
+  int status = 2;
+};
+
 // Plays entry in a window with sound under the window options of argv (see window_options.h);
-// returns the exit status: the program's, 0 after --help or --version, 2 for a bad option or when
-// there is no display to open a window on.
-int run_sdl(int argc, const char* const* argv, std::function<void()> entry);
+// returns the exit status: the program's, 0 after --help or --version, 2 for a bad option, and
+// no_display.status (after one line on standard error) when there is no display to open a
+// window on.
+int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
+            const NoDisplay& no_display = {});
 
 class SdlHost : public RealtimeHost {
  public:
@@ -38,6 +47,9 @@ class SdlHost : public RealtimeHost {
     std::optional<bool> integer_scale = std::nullopt;
     std::string state_path = {};  // where the window's state is kept between runs; empty: nowhere
     std::string program = "riddle-castle";  // for its notes on standard error
+    // Where screenshots go when the desktop has no pictures directory: where the player started
+    // the program (it may have moved into its data since); empty: the current directory.
+    std::string start_directory = {};
   };
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
@@ -61,7 +73,8 @@ class SdlHost : public RealtimeHost {
 
   // Every key the machine gets, and the window's closing, go into the record too.
   void record_to(SessionRecord* record) { record_ = record; }
-  // The keys come from the replay instead of the keyboard (closing the window still ends it).
+  // The keys come from the replay instead of the keyboard (closing the window still ends it);
+  // null hands the keyboard back.
   void replay_from(SessionReplay* replay) { replay_ = replay; }
 
   // After the program ended: when it left text that it wrote, the window shows it as the PC did
@@ -71,6 +84,12 @@ class SdlHost : public RealtimeHost {
   const AudioRing* ring() const { return ring_.get(); }
   bool full_screen() const { return full_screen_; }
   bool integer_scale() const { return state_.integer_scale; }
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // The window's size (x and y 0) and the picture's place in it, in the renderer's pixels.
+  Box window_box() const;
+  Box picture_box() const;
   // The window as it would be kept now.
   WindowState window_state() const;
 
@@ -84,8 +103,9 @@ class SdlHost : public RealtimeHost {
 
   // The steps of open.
   bool init_video(std::string& error);
-  void choose_geometry();
-  bool create_window(std::string& error);
+  // The window's size and where it opens.
+  void choose_geometry(int& x, int& y);
+  bool create_window(int x, int y, std::string& error);
   void open_audio();
 
   void key_event(Machine& machine, const SDL_KeyboardEvent& event);
@@ -93,6 +113,9 @@ class SdlHost : public RealtimeHost {
   bool host_key(const Machine& machine, const SDL_KeyboardEvent& event);
   void set_full_screen(bool on);
   void keep_windowed_geometry();
+  // Grows a window too small for the text screen's 640 x 400 while it shows, and puts the
+  // player's size back after.
+  void fit_text_screen(bool text);
   void screenshot(const Machine& machine);
   void draw();
   void close();
@@ -112,6 +135,8 @@ class SdlHost : public RealtimeHost {
   bool closing_ = false;  // the window was closed: the program ends
   WindowState kept_;      // as read at the start
   WindowState state_;     // as it is: the windowed geometry while in full screen
+  // The player's window size while the window is grown for the text screen.
+  std::optional<std::pair<int, int>> size_before_text_;
 
   ScreenPicture::Shows shown_ = ScreenPicture::Shows::nothing;  // what the window shows
   std::vector<std::uint32_t> pixels_;                           // the texture's, ARGB

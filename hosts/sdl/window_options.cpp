@@ -21,14 +21,17 @@ std::string program_name(const char* argv0) {
 
 std::string window_usage(const std::string& program) {
   const std::string pad(program.size(), ' ');
-  return "usage: " + program + " [--fullscreen | --window] [--scale N] [--integer-scale]\n" +
-         "       " + pad +
+  return "usage: " + program +
+         " [--fullscreen | --window] [--scale N] [--integer-scale | --any-scale]\n" + "       " +
+         pad +
          " [--mute] [--data DIR] [--record FILE | --replay FILE]\n"
          "Plays in a window with the keyboard and sound. Alt+Enter switches full screen,\n"
-         "Ctrl+F12 saves a screenshot in the pictures directory.\n"
+         "Ctrl+F12 saves a screenshot in the pictures directory (else in the directory it\n"
+         "was started in).\n"
          "  --fullscreen     start in full screen\n"
          "  --window         start in a window\n"
-         "  --scale N        a window of 320N x 240N pixels (1 to 16)\n"
+         "  --scale N        a window of 320N x 240N pixels (1 to 16); with --fullscreen,\n"
+         "                   its size out of full screen\n"
          "  --integer-scale  the picture at the largest whole multiple of 320 x 240 that fits,\n"
          "                   the rest black\n"
          "  --any-scale      the picture as large as the window allows at 4:3\n"
@@ -36,7 +39,7 @@ std::string window_usage(const std::string& program) {
          "  --data DIR       run with DIR as the current directory\n"
          "  --record FILE    write every key with its game time, as a script for\n"
          "                   riddle-castle-headless --script\n"
-         "  --replay FILE    play the keys of such a script instead of the keyboard's\n"
+         "  --replay FILE    play the keys of such a script, then the keyboard's\n"
          "  --help, --version\n"
          "The window's size, position, full screen and scaling are kept for the next time in\n"
          "$XDG_CONFIG_HOME/riddle-castle (default ~/.config/riddle-castle).\n";

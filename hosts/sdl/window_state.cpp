@@ -1,5 +1,6 @@
 #include "hosts/sdl/window_state.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,16 +79,20 @@ std::string format_window_state(const WindowState& s) {
 
 WindowState load_window_state(const std::string& path) {
   if (path.empty()) return {};
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return {};
+  // Never blocks on a pipe or a device put in its place: only a file holds the state.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st;
   std::string text;
-  char buffer[512];
-  std::size_t n;
-  // A few lines; anything past the first kilobytes is not ours.
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 4096) {
-    text.append(buffer, n);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[512];
+    ssize_t n;
+    // A few lines; anything past the first kilobytes is not ours.
+    while (text.size() < 4096 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, std::size_t(n));
+    }
   }
-  std::fclose(f);
+  ::close(fd);
   return parse_window_state(text);
 }
 
@@ -97,13 +102,19 @@ bool save_window_state(const std::string& path, const WindowState& state) {
   if (slash == std::string::npos || slash == 0 || !make_directories(path.substr(0, slash))) {
     return false;
   }
-  // Written aside and renamed, so that a crash never leaves half a file.
+  // Something other than a file (or a link) in its place is the player's, and left alone.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+  // Written aside, as a new file of our own, and renamed, so that a crash never leaves half a
+  // file and nothing that stood under the aside name is written through.
   const std::string temporary = path + ".new";
-  std::FILE* f = std::fopen(temporary.c_str(), "w");
-  if (f == nullptr) return false;
+  unlink(temporary.c_str());
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
   const std::string text = format_window_state(state);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+  if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
   }

@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace pc {
 
 // argv, with `--data DIR` added when it names no --data of its own, the current directory has no
-// `marker` file and DIR (`relative` to the running program's own directory) has one.
+// `marker` file (in any case, as the program's opens find it) and DIR (`relative` to the running
+// program's own directory) has one.
 inline std::vector<const char*> with_installed_data(int argc, const char* const* argv,
                                                     const char* marker, const char* relative,
                                                     std::string& dir) {
@@ -19,13 +22,13 @@ inline std::vector<const char*> with_installed_data(int argc, const char* const*
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--data") return args;
   }
-  if (access(marker, F_OK) == 0) return args;
+  if (file_exists(marker)) return args;
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return args;
   const std::string program(self, std::size_t(n));
   dir = program.substr(0, program.rfind('/') + 1) + relative;
-  if (access((dir + "/" + marker).c_str(), F_OK) != 0) return args;
+  if (!file_exists((dir + "/" + marker).c_str())) return args;
   args.insert(args.begin() + 1, {"--data", dir.c_str()});
   return args;
 }

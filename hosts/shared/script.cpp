@@ -1,5 +1,9 @@
 #include "hosts/shared/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -148,18 +152,31 @@ bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, s
   return true;
 }
 
-bool load_script(const std::string& path, std::vector<ScriptCommand>& commands,
-                 std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot read the script " + path + ": " + std::strerror(errno);
+bool load_script(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error,
+                 ScriptFileWords words) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    error = "cannot " + std::string(words.reading) + " " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "cannot " + std::string(words.using_it) + " " + path + ": " +
+            (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file");
+    ::close(fd);
     return false;
   }
   std::string text;
   char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+  const int read_error = n < 0 ? errno : 0;
+  ::close(fd);
+  if (read_error != 0) {
+    error = "cannot " + std::string(words.reading) + " " + path + ": " + std::strerror(read_error);
+    return false;
+  }
   if (!parse_script(text, commands, error)) {
     error = path + ": " + error;
     return false;

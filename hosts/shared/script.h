@@ -37,8 +37,16 @@ struct ScriptCommand {
 // Parses a script; false with a message naming the line on bad input. `at MS` takes whole
 // milliseconds, or milliseconds with up to three digits of microseconds after the point.
 bool parse_script(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error);
-// Reads and parses the script in a file; false with the reason, naming the file.
-bool load_script(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error);
+// How a program says that a script file failed it: "cannot READING PATH: reason" when it cannot
+// be read, "cannot USING PATH: it is a directory" (or no regular file) when it is no file.
+struct ScriptFileWords {
+  std::string_view reading = "read the script";
+  std::string_view using_it = "read the script";
+};
+// Reads the script in a regular file (never blocking on a pipe or a device) and parses it; false
+// with the reason, naming the file.
+bool load_script(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error,
+                 ScriptFileWords words = {});
 
 // A number with up to three digits after the point, in thousandths (seconds to milliseconds,
 // milliseconds to microseconds); false for anything else, or more than ten whole digits.
