@@ -17,8 +17,13 @@ FUZZ_JOBS ?= 1
 # `make web`: the site (WebAssembly, the page and the game's data) in $(WEB_BUILD)/site.
 WEB_BUILD ?= build-web
 SERVE_PORT ?= 8000
+# A release: `make dist` (the source tarball), `make package` (the Debian packages, built in
+# $(DEB_BUILD)) and `make site` (the web version's zip), each with its checksum, in $(DIST_DIR).
+DIST_DIR ?= build-dist
+DEB_BUILD ?= build-deb
 
-.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures
+.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures \
+  dist package site
 
 all: build
 
@@ -47,6 +52,7 @@ test: bootstrap
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
+	@scripts/check-reproducible $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DRC_WERROR=ON
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -60,6 +66,20 @@ serve: web
 
 web-figures: web
 	@scripts/web-figures $(WEB_BUILD)
+
+dist:
+	@scripts/make-dist $(DIST_DIR)
+
+# Lintian stops it at an error or a warning; then the packages are installed into a fresh root
+# and the game played there (scripts/check-deb).
+package:
+	@RC_BOOTSTRAP_EXTRA="dpkg-dev lintian" scripts/bootstrap
+	@scripts/make-package $(DEB_BUILD) $(DIST_DIR) $(JOBS)
+	@lintian --fail-on error,warning $(DIST_DIR)/*.deb
+	@scripts/check-deb $(DIST_DIR)/riddle-castle_*.deb $(DIST_DIR)/libtessera-dev_*.deb
+
+site: web
+	@scripts/make-site $(WEB_BUILD) $(DIST_DIR)
 
 fuzz:
 	@RC_BOOTSTRAP_EXTRA="clang libclang-rt-14-dev python3" scripts/bootstrap

@@ -40,12 +40,24 @@ set(RC_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 add_executable(riddle-castle-site ${PROJECT_SOURCE_DIR}/game/web_main.cpp)
 target_link_libraries(riddle-castle-site PRIVATE game host_web)
 file(GLOB_RECURSE RC_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${RC_NATIVE_DATA}/*)
+# The data file by file in name order: a whole folder would go in the file system's order, which
+# differs from one folder to the next.
+set(RC_PRELOAD_DATA)
+foreach(file ${RC_NATIVE_DATA_FILES})
+  file(RELATIVE_PATH name ${RC_NATIVE_DATA} ${file})
+  list(APPEND RC_PRELOAD_DATA "SHELL:--preload-file ${file}@/data/${name}")
+endforeach()
 target_link_options(riddle-castle-site PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
-  -sMINIFY_HTML=0 "SHELL:--preload-file ${RC_NATIVE_DATA}@/data")
+  -sMINIFY_HTML=0 ${RC_PRELOAD_DATA})
 set_target_properties(riddle-castle-site PROPERTIES
   OUTPUT_NAME riddle-castle SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${RC_SITE_DIR}
   LINK_DEPENDS "${RC_NATIVE_DATA_FILES}")
+add_custom_command(TARGET riddle-castle-site POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE:riddle-castle-site>
+          -DDATA=${RC_SITE_DIR}/riddle-castle.data
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_package_id.cmake
+  VERBATIM)
 set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/hosts/web/page)
 add_custom_target(site_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}

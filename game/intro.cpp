@@ -56,11 +56,10 @@ void put(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
 void demo() {
   init_midi();
   play_midi("ma.mdi");
-  // White before the picture is loaded, so that it appears only through the fade from white.
-  set_monitor(1);
+  // The screen goes white at a retrace, straight from the menu (a monitor switched off would show
+  // black meanwhile), and the picture loaded under the white appears only through the fade.
   all_palette(15);
   load_picture("back.gpg", 0);
-  set_monitor(0);
   fade_in(15, 64, 25);
   std::uint8_t* sprite1 = nullptr;
   std::uint8_t* sprite2 = nullptr;

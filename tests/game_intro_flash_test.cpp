@@ -1,4 +1,4 @@
-// The story's first picture appears only through its fade from white: the screen is blank
+// The story's first picture appears only through its fade from white: the screen is white
 // between the menu's key and the fade's first step.
 #include <gtest/gtest.h>
 
@@ -29,15 +29,13 @@ TEST(IntroFlash, TheFirstPictureIsNotShownBeforeItsFadeFromWhite) {
                               (dir.path() / "shots").string(),
                           dir.path() / "out.txt", dir.path() / "err.txt"),
             1);
-  const std::array<std::uint8_t, 3> white = shots::shown(15), black = {0, 0, 0};
+  const std::array<std::uint8_t, 3> white = shots::shown(15);
   for (const char* name : {"loading", "loaded"}) {
     SCOPED_TRACE(name);
     const auto shot = shots::read((dir.path() / "shots" / (std::string(name) + ".png")).string());
     ASSERT_FALSE(shot.empty());
-    const auto first = shots::at(shot, 0, 0);
-    EXPECT_TRUE(first == white || first == black);
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) ASSERT_EQ(shots::at(shot, x, y), first) << x << "," << y;
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(shots::at(shot, x, y), white) << x << "," << y;
     }
   }
   // The fade does bring the picture.

@@ -2,12 +2,16 @@
 // in page 1, keys discarded, and the menu at its end.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/frame.h"
 #include "game/intro.h"
+#include "lib/graph.h"
 #include "lib/page.h"
+#include "lib/palette.h"
 #include "tests/support/game_fixture_data.h"
 
 namespace {
@@ -75,6 +79,46 @@ TEST_F(Intro, SpritesThreeTimesThenFourBlocksOfTextThenTheMenu) {
   EXPECT_GE(shown(&Sample::scene, fixture::kStoneColour).size(), 1u);
   // Each block's third line in colours 80 to 95 (row 5 in 85), erased by the next picture.
   EXPECT_EQ(shown(&Sample::text, 85).size(), 4u);
+}
+
+// What the monitor shows at a place (the fixture's pictures are of one colour): black while it
+// is switched off, else the place's colour through the colour table, 6 bits a component.
+std::array<std::uint8_t, 3> monitor_at(pc::Machine& machine, const std::uint8_t* screen, int x,
+                                       int y) {
+  if (!machine.display_on()) return {0, 0, 0};
+  const std::uint8_t* rgb = machine.dac() + 3 * screen[y * 320 + x];
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+TEST_F(Intro, TheMenuGoesStraightToWhiteAndThePictureComesOnlyThroughTheFade) {
+  // The menu on the screen, as when its 1 starts the story.
+  tessera::load_picture("menu.gpg", 0);
+  const std::array<std::uint8_t, 3> white = {63, 63, 63};
+  const std::array<std::uint8_t, 3> menu = {tessera::_palette[3 * fixture::kMenuColour],
+                                            tessera::_palette[3 * fixture::kMenuColour + 1],
+                                            tessera::_palette[3 * fixture::kMenuColour + 2]};
+  ASSERT_NE(menu, white);
+  // Every 50 us of machine time, up to and with the fade's first steps (25 ms each).
+  std::vector<std::pair<std::uint64_t, std::array<std::uint8_t, 3>>> seen;
+  std::function<void(std::uint64_t)> look = [&](std::uint64_t us) {
+    machine().schedule(pc::MachineTime::from_us(us), [&, us] {
+      const auto shown = monitor_at(machine(), screen(), 160, 100);
+      if (seen.empty() || seen.back().second != shown) seen.push_back({us, shown});
+      if (us < start_ms * 1000 + 150000) look(us + 50);
+    });
+  };
+  look(start_ms * 1000);
+  keys({"2"});
+  EXPECT_EQ(run(game::demo), 1);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].second, menu);
+  EXPECT_EQ(seen[1].second, white)
+      << "at " << seen[1].first << " us: the menu turns " << int(seen[1].second[0]) << ","
+      << int(seen[1].second[1]) << "," << int(seen[1].second[2]);
+  // White until the fade's first step, which is already nearly white (1 of 64 to the picture).
+  const std::uint64_t white_for = seen[2].first - seen[1].first;
+  EXPECT_GE(white_for, 25000u);
+  for (int k = 0; k < 3; ++k) EXPECT_GE(seen[2].second[k], 60) << k;
 }
 
 TEST_F(Intro, KeysDuringTheStoryAreDiscardedBeforeTheMenu) {

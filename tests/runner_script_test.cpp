@@ -1,6 +1,7 @@
 // The headless runner: its script language and its runs of a small program.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,9 +11,12 @@
 #include "hosts/shared/script.h"
 #include "hosts/virtual/runner.h"
 #include "platform/bios.h"
+#include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "platform/vga.h"
 #include "tests/support/scratch.h"
+#include "tests/support/shots.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +153,30 @@ void counts_typed_ahead() {
   pc::exit_process(waiting);
 }
 
+// The whole screen in colour c, a grey of c's low six bits.
+void paint(std::uint8_t c) {
+  pc::outportb(0x3C8, c);
+  for (int k = 0; k < 3; ++k) pc::outportb(0x3C9, c & 63);
+  std::memset(pc::video_memory(), c, 320 * 200);
+}
+
+// Shows each key read as a screen of its colour, starting in colour 1; busy for a second after
+// an a; q ends in text mode.
+void paints_keys() {
+  pc::bios_set_video_mode(0x13);
+  paint(1);
+  for (;;) {
+    const char c = char(pc::bios_read_key() & 0xFF);
+    if (c == 'q') {
+      pc::bios_set_video_mode(3);
+      pc::write_stdout("bye\n");
+      pc::exit_process(0);
+    }
+    paint(std::uint8_t(c));
+    if (c == 'a') pc::delay(1000);
+  }
+}
+
 class RunnerTest : public ::testing::Test {
  protected:
   RunnerTest() { fs::create_directory(dir_ / "data"); }
@@ -253,6 +281,41 @@ TEST_F(RunnerTest, TraceShotsAndWavAreWritten) {
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+}
+
+TEST_F(RunnerTest, ShotsKeepTheirPlaceAmongTimedKeysAndThoseLeftShowTheLastScreen) {
+  const auto r = run({"--script",
+                      script("shot start\n"    // the wait at 0
+                             "at 100 key a\n"  // read at once, then a busy second
+                             "shot busy\n"     // no wait before b: taken as b comes
+                             "at 200 key b\n"
+                             "shot after-b\n"  // the wait after the busy second
+                             "at 1500 key q\n"
+                             "shot end\n"  // no wait after q: the last screen
+                             "at 999999 shot late\n"),
+                      "--shots", path("shots")},
+                     paints_keys);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const struct {
+    const char* shot;
+    char colour;
+  } grey[] = {{"start", 1}, {"busy", 'a'}, {"after-b", 'b'}};
+  for (const auto& g : grey) {
+    const auto shot = shots::read(path("shots/") + g.shot + ".png");
+    ASSERT_FALSE(shot.empty()) << g.shot;
+    EXPECT_EQ(int(shots::at(shot, 160, 100)[0]), int(pc::dac_to_8bit(g.colour & 63))) << g.shot;
+  }
+  for (const char* text : {"end", "late"}) {
+    EXPECT_FALSE(shots::read(path("shots/") + text + ".png", 640, 400).empty()) << text;
+  }
+  // Shots behind a key the program never read show the last screen too.
+  const auto keys = run(
+      {"--script", script("key q\nshot after-q\nkey x\nshot after-x\n"), "--shots", path("more")},
+      paints_keys);
+  EXPECT_EQ(keys.status, 0);
+  for (const char* text : {"after-q", "after-x"}) {
+    EXPECT_FALSE(shots::read(path("more/") + text + ".png", 640, 400).empty()) << text;
+  }
 }
 
 TEST_F(RunnerTest, AFailedWriteIsSaidAndTheStatusStaysTheProgramsOwn) {

@@ -26,8 +26,12 @@ void SessionRecord::line(const std::string& text) {
   }
 }
 
+std::string script_key_line(MachineTime at, Key key, bool down) {
+  return "at " + script_time(at) + (down ? " down " : " up ") + key_name(key);
+}
+
 void SessionRecord::key(MachineTime at, Key key, bool down) {
-  line("at " + script_time(at) + (down ? " down " : " up ") + key_name(key));
+  line(script_key_line(at, key, down));
 }
 
 void SessionRecord::close_window(MachineTime at) {

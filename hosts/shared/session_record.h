@@ -10,6 +10,9 @@
 
 namespace pc {
 
+// A key that reached the machine as a line of a script: "at 12345.678 down Left".
+std::string script_key_line(MachineTime at, Key key, bool down);
+
 class SessionRecord {
  public:
   SessionRecord() = default;

@@ -48,9 +48,10 @@ int run_headless(int argc, const char* const* argv, std::function<void()> entry)
   // No typematic repeat of its own, as in the window: a key held in a recorded session repeats as
   // the presses that the desktop's repeat recorded.
   Machine machine(host, MachineOptions{.fm_card = !o.no_fm, .typematic = false});
-  schedule_script(o, out.shots, host, machine);
+  ScriptShots shots(out.shots);
+  schedule_script(o, shots, host, machine);
   const int status = run(entry, o, host, machine);
-  host.run_waiting_actions(machine);
+  shots.take_left(machine);
   finish_outputs(o, out, machine);
   return status;
 }

@@ -26,14 +26,6 @@ void VirtualHost::schedule_input(Machine& machine, MachineTime t, std::function<
   });
 }
 
-void VirtualHost::run_waiting_actions(Machine& machine) {
-  while (!waits_.empty()) {
-    auto action = std::move(waits_.front());
-    waits_.pop_front();
-    if (action(machine)) return;
-  }
-}
-
 void VirtualHost::key_wait(Machine& machine) {
   while (!waits_.empty()) {
     auto action = std::move(waits_.front());

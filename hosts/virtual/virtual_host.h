@@ -37,9 +37,6 @@ class VirtualHost : public Host {
   void schedule_key(Machine& machine, MachineTime t, Key key);
   // Any input at t (a press, a release, the window's closing); counted as a timed key.
   void schedule_input(Machine& machine, MachineTime t, std::function<void()> input);
-  // After the program ended: runs the actions still waiting for key waits, up to and with the
-  // first that types a key, so that shots asked for after the last key show the last screen.
-  void run_waiting_actions(Machine& machine);
   bool only_timed_keys_wait = false;
   // Without only_timed_keys_wait, key waits jump to timed actions only up to this machine time,
   // so that an action that reschedules itself forever cannot hang a wait for a key.

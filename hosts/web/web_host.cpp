@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hosts/shared/scan_codes.h"
+#include "hosts/shared/session_record.h"
 #include "platform/fm_synth.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -37,9 +38,12 @@ EM_JS(int, page_next_key, (char* code, int size), {
 EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int key_wait), {
   Module.page.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, key_wait != 0);
 });
+// A key that went to the machine, as a line of a script that the headless runner plays.
+EM_JS(void, page_key_sent, (const char* line), { Module.page.keySent(UTF8ToString(line)); });
 EM_JS(void, page_audio, (const std::int16_t* samples, int count),
       { Module.page.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
-EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
+// The exit status, and the machine time of the end in microseconds.
+EM_JS(void, page_ended, (int status, double us), { Module.page.ended(status, us); });
 // clang-format on
 
 }  // namespace
@@ -73,6 +77,10 @@ void WebHost::read_input(Machine& machine) {
   }
 }
 
+void WebHost::key_sent(Key key, bool down, MachineTime at) {
+  page_key_sent(script_key_line(at, key, down).c_str());
+}
+
 void WebHost::show(const Machine&, const ScreenPicture& screen, bool key_wait) {
   // 320 x 200, or the text screen's 640 x 400.
   const std::size_t pixels = std::size_t(screen.width()) * std::size_t(screen.height());
@@ -103,6 +111,7 @@ void WebHost::exit(int status) {
 int run_web(std::function<void()> entry) {
   WebHost host;
   int status = 0;
+  MachineTime end;
   {
     Machine machine(host, MachineOptions{.typematic = false});
     try {
@@ -110,10 +119,11 @@ int run_web(std::function<void()> entry) {
     } catch (const ProcessExit& e) {
       status = e.status;
     }
+    end = machine.now();
     host.show_last_screen(machine);  // the last screen stays on the page (a text screen's farewell)
   }
   std::fflush(stdout);
-  page_ended(status);
+  page_ended(status, double(end.us()));
   return status;
 }
 

@@ -33,6 +33,8 @@ class WebHost : public RealtimeHost {
   void sleep_until(Reading wake) override;
   void read_input(Machine& machine) override;
   void show(const Machine& machine, const ScreenPicture& screen, bool key_wait) override;
+  // Each key that went to the machine goes to the page's record of the session too.
+  void key_sent(Key key, bool down, MachineTime at) override;
 
   std::vector<std::uint8_t> rgba_;
 };

@@ -3,7 +3,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { KnownDevices } from 'puppeteer-core';
 
 import { serve } from '../../scripts/serve-site.mjs';
 
@@ -36,13 +36,40 @@ export async function withSite(siteDir, work) {
   }
 }
 
-// A fresh page of the site (a fresh machine: the page makes it once), with its errors collected.
-export async function openGame(browser, url) {
+// A fresh page of the site (a fresh machine: the page makes it once), with its errors collected;
+// with device (a name of puppeteer's KnownDevices, 'Pixel 5'), on that device's screen and touch.
+export async function openGame(browser, url, device = null) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  if (device) await page.emulate(KnownDevices[device]);
   await page.goto(url);
   return { page, errors };
+}
+
+// The page read as a page script would read it. Puppeteer's own evaluations count as a user
+// gesture, which would let the page start its sound; these go through the DevTools protocol
+// without one.
+export async function withoutGesture(page) {
+  const cdp = await page.createCDPSession();
+  const read = async (expression) => {
+    const r = await cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, awaitPromise: false, userGesture: false });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+    return r.result.value;
+  };
+  const state = () => read('JSON.stringify({ ...window.riddleCastle, keyWaitPixels: undefined })');
+  // Polls expression until it is true.
+  const until = async (expression, what, timeoutMs) => {
+    const end = Date.now() + timeoutMs;
+    while (!(await read(expression))) {
+      if (Date.now() > end) {
+        throw new Error(`${what}: not within ${timeoutMs / 1000} s (${await state()})`);
+      }
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  };
+  return { read, until, state };
 }
 
 // Waits until test (run in the page, with args) passes; the page's state is in

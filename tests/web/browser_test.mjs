@@ -1,13 +1,17 @@
 // The game in headless Chromium against the headless runner: for each case a fresh page plays
 // the keys, and at every wait for a key the canvas must equal the runner's shot of the same
-// script to the pixel. The story's case also checks that its music is played.
+// script to the pixel. The story's case also checks that its music is played. Beside them, as
+// the cases take real time: a phone that plays by taps alone under a phone's gesture rules, to
+// the end of a wrong answer, whose record the runner replays to the same end; and the page
+// opened from disk.
 //   node tests/web/browser_test.mjs SITE_DIR RUNNER DATA_DIR
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-import { openGame, until, withSite } from './browser.mjs';
+import { openGame, until, withoutGesture, withSite } from './browser.mjs';
 import { decode, encodeRgba } from './png.mjs';
 
 const [siteDir, runner, dataDir] = process.argv.slice(2);
@@ -36,12 +40,19 @@ function runnerShots(c, dir) {
   let script = '';
   c.keys.forEach((k, i) => (script += `shot wait${i}\nkey ${k}\n`));
   script += `shot wait${c.keys.length}\n`;
-  writeFileSync(join(dir, 'script'), script);
-  const run = spawnSync(runner, ['--data', dataDir, '--script', join(dir, 'script'), '--shots', dir],
-    { encoding: 'utf8' });
+  const run = runScript(dir, script);
   // 3: the game waits for a key after the last shot, as it should.
   if (run.status !== 3) throw new Error(`runner: exit status ${run.status}: ${run.stderr}`);
   return c.keys.concat([null]).map((_, i) => decode(readFileSync(join(dir, `wait${i}.png`))));
+}
+
+// The runner's run of a script in dir; its exit status, standard error and the path of its trace.
+function runScript(dir, script, ...options) {
+  writeFileSync(join(dir, 'script'), script);
+  const run = spawnSync(runner, ['--data', dataDir, '--script', join(dir, 'script'), '--shots', dir,
+    ...options], { encoding: 'utf8' });
+  if (run.error) throw run.error;
+  return run;
 }
 
 function differing(shot, rgba) {
@@ -56,6 +67,17 @@ function differing(shot, rgba) {
     }
   }
   return { count, first };
+}
+
+// Throws when the canvas differs from the runner's shot, with the canvas kept under failures.
+function same(shot, rgba, stem, what) {
+  const diff = differing(shot, rgba);
+  if (diff.count === 0) return;
+  mkdirSync(failures, { recursive: true });
+  const file = join(failures, `${stem.replace(/\W+/g, '-')}-browser.png`);
+  writeFileSync(file, encodeRgba(320, 200, rgba));
+  throw new Error(`${what}: ${diff.count} pixels differ from the runner's shot, ` +
+    `the first at ${diff.first} (the canvas is in ${file})`);
 }
 
 async function play(browser, url, c, shots) {
@@ -74,14 +96,7 @@ async function play(browser, url, c, shots) {
       if (state.waits !== i + 1) throw new Error(`${state.waits} waits for a key, expected ${i + 1}`);
       const rgba = Buffer.from(state.b64, 'base64');
       if (rgba.length !== 320 * 200 * 4) throw new Error(`wait ${i + 1}: a ${rgba.length}-byte canvas`);
-      const diff = differing(shots[i], rgba);
-      if (diff.count !== 0) {
-        mkdirSync(failures, { recursive: true });
-        const stem = join(failures, `${c.name.replace(/\W+/g, '-')}-wait${i}`);
-        writeFileSync(`${stem}-browser.png`, encodeRgba(320, 200, rgba));
-        throw new Error(`wait ${i + 1}: ${diff.count} pixels differ from the runner's shot, ` +
-          `the first at ${diff.first} (the canvas is in ${stem}-browser.png)`);
-      }
+      same(shots[i], rgba, `${c.name}-wait${i}`, `wait ${i + 1}`);
       if (i === c.keys.length) break;
       await page.keyboard.press(keys[c.keys[i]]);
       if (c.sound && i === 0) {
@@ -103,28 +118,146 @@ async function play(browser, url, c, shots) {
   }
 }
 
-let passed = 0, failed = 0;
-const scratch = mkdtempSync(join(tmpdir(), 'rc-browser-test-'));
-try {
-  await withSite(siteDir, async (browser, url) => {
-    for (const c of cases) {
-      const dir = join(scratch, String(passed + failed));
-      mkdirSync(dir);
-      const started = Date.now();
-      try {
-        await play(browser, url, c, runnerShots(c, dir));
-        passed++;
-        console.log(`ok: ${c.name} (${c.keys.length + 1} waits for a key, ` +
-          `${((Date.now() - started) / 1000).toFixed(1)} s)`);
-      } catch (e) {
-        failed++;
-        console.log(`FAILED: ${c.name}: ${e.message}`);
+// A phone (an emulated Pixel 5: its screen, touch, and Chromium's default autoplay policy),
+// played by one tap on a touch button for each key. Each tap alone must start the sound; a
+// sound after the context's rest must reach the player whole; a wrong answer ends in "game
+// over" with a replay offered; and the page's record of the keys, played by the runner, must
+// end at the same microsecond of machine time on the same screen.
+async function phone(browser, url, dir) {
+  const { page, errors } = await openGame(browser, url, 'Pixel 5');
+  try {
+    const { read, until: reached } = await withoutGesture(page);
+    const audio = () => read('({ ...window.riddleCastle.audio })');
+    const waits = (n) => reached(`window.riddleCastle.keyWaits >= ${n} || !!window.riddleCastle.error`,
+      `wait ${n} for a key`, waitMs).then(async () => {
+      const error = await read('window.riddleCastle.error');
+      if (error) throw new Error(`the page: ${error}`);
+    });
+    const tap = async (code) => {
+      const at = await read(`(() => {
+        const r = document.querySelector('#touch button[data-code="${code}"]').getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2, shown: r.width > 0 };
+      })()`);
+      if (!at.shown) throw new Error(`the touch button ${code} is not shown`);
+      await page.touchscreen.tap(at.x, at.y);
+    };
+
+    await waits(1);  // the menu
+    if ((await audio()).ran) throw new Error('the sound started before a gesture');
+    await tap('Space');
+    await reached('window.riddleCastle.audio.ran && window.riddleCastle.audio.played > 0',
+      'the sound started by one tap', 5000);
+    await waits(2);  // the road's introduction
+    await tap('Space');
+    await waits(3);  // the first riddle, the hand on answer 1
+    await reached('window.riddleCastle.audio.resting', 'the sound at rest after a second of quiet',
+      5000);
+    const before = await audio();
+    // A slow phone: the page's thread at a quarter of the speed while the audio wakes.
+    await page.emulateCPUThrottling(4);
+    await tap('ArrowRight');  // the hand moves, with its beeps
+    await waits(4);
+    await reached(`window.riddleCastle.audio.resting && window.riddleCastle.audio.made > ${before.made}`,
+      'the beeps, then rest again', 5000);
+    await page.emulateCPUThrottling(null);
+    const after = await audio();
+    const made = after.made - before.made, heard = after.heard - before.heard;
+    console.log(`  the beeps after a rest: ${made} samples of sound made, ${heard} heard`);
+    if (heard !== made) throw new Error(`of ${made} samples of sound, ${heard} reached the player`);
+
+    await tap('ArrowLeft');  // back to answer 1, which is wrong
+    await waits(5);
+    await tap('Enter');
+    await waits(6);  // turned to stone, the last picture
+    await tap('Space');
+    await reached('window.riddleCastle.exitStatus !== null', 'the end', 10000);
+    const end = await read(`(() => {
+      const s = window.riddleCastle, c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let bytes = '';
+      for (let i = 0; i < d.length; i += 8192) {
+        bytes += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
       }
+      return { status: s.exitStatus, us: s.exitUs, record: s.record, width: c.width,
+        text: document.getElementById('end-text').textContent,
+        shown: !document.getElementById('end').hidden,
+        again: document.activeElement === document.getElementById('again'), b64: btoa(bytes) };
+    })()`);
+    if (end.status !== 255) throw new Error(`exit status ${end.status}, expected 255`);
+    if (!/game is over/.test(end.text) || !end.shown || !end.again) {
+      throw new Error(`the end says "${end.text}" (shown ${end.shown}, play again offered ` +
+        `${end.again})`);
     }
-  });
-} catch (e) {
+
+    // The record, replayed: the same end at the same machine time, on the same screen.
+    const run = runScript(dir, end.record.join('\n') + '\nshot end\n', '--trace',
+      join(dir, 'trace'));
+    if (run.status !== 255) throw new Error(`the record replayed: exit status ${run.status}: ${run.stderr}`);
+    const last = readFileSync(join(dir, 'trace'), 'utf8').trim().split('\n').pop();
+    if (last !== `${end.us} exit 255`) {
+      throw new Error(`the record replayed ends with "${last}", the page at ${end.us} us ` +
+        `(${end.record.length} key events)`);
+    }
+    same(decode(readFileSync(join(dir, 'end.png'))), Buffer.from(end.b64, 'base64'),
+      'phone-end', 'the record replayed, its last screen');
+    console.log(`  the record: ${end.record.length} key events, replayed to the same end at ` +
+      `${end.us} us`);
+    if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
+  } finally {
+    await page.close().catch(() => {});
+  }
+}
+
+// Opened from disk, the page says that it must be served, and how.
+async function fromDisk(browser) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(pathToFileURL(join(resolve(siteDir), 'index.html')).href);
+    await until(page, () => /make serve/.test(document.getElementById('status').textContent),
+      'the page saying how to serve it', 10000);
+    const progress = await page.evaluate(() => document.getElementById('progress').hidden);
+    if (!progress) throw new Error('the progress bar still shows');
+  } finally {
+    await page.close().catch(() => {});
+  }
+}
+
+let passed = 0, failed = 0, made = 0;
+const scratch = mkdtempSync(join(tmpdir(), 'rc-browser-test-'));
+// A case in a fresh scratch directory, said with its result.
+async function attempt(name, work) {
+  const dir = join(scratch, String(made++));
+  mkdirSync(dir);
+  const started = Date.now();
+  try {
+    const what = await work(dir);
+    passed++;
+    console.log(`ok: ${name} (${what ? what + ', ' : ''}` +
+      `${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAILED: ${name}: ${e.message}`);
+  }
+}
+// Two browsers, as a page that is not the browser's front tab runs slowed down: the cases one
+// after another in one, the phone beside them in the other.
+const lane = (work) => withSite(siteDir, work).catch((e) => {
   failed++;
   console.log(`FAILED: the browser or the server: ${e.message}`);
+});
+try {
+  await Promise.all([
+    lane(async (browser, url) => {
+      for (const c of cases) {
+        await attempt(c.name, async (dir) => {
+          await play(browser, url, c, runnerShots(c, dir));
+          return `${c.keys.length + 1} waits for a key`;
+        });
+      }
+      await attempt('the page opened from disk', () => fromDisk(browser));
+    }),
+    lane((browser, url) => attempt('a phone, by taps alone', (dir) => phone(browser, url, dir))),
+  ]);
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -17,9 +17,14 @@ var Module = (() => {
     keyWaits: 0,
     keyWaitPixels: null,  // the canvas as the program began its latest wait for a key
     exitStatus: null,
+    exitUs: null,  // the machine time of the end
     error: null,
+    // The keys that went to the machine, as a script the headless runner plays to the same end.
+    record: [],
+    // made: samples of sound (not silence) the program handed once there was a gesture; the
+    // worklet reports how many it heard, and the rest of its figures.
     audio: { state: 'none', ran: false, resting: false, sampleRate: 0, underruns: 0, played: 0,
-      peak: 0, skipped: 0 },
+      peak: 0, skipped: 0, made: 0, heard: 0 },
   };
   window.riddleCastle = page;
 
@@ -56,7 +61,6 @@ var Module = (() => {
   const onKey = (e) => {
     if (e.ctrlKey || e.metaKey || browserKeys.has(e.code) || !e.code) return;
     e.preventDefault();
-    resumeAudio();
     const locks = { caps: e.getModifierState('CapsLock'), num: e.getModifierState('NumLock') };
     if (e.type === 'keydown') {
       held.add(e.code);
@@ -88,7 +92,6 @@ var Module = (() => {
     };
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
-      resumeAudio();
       button.setPointerCapture(e.pointerId);
       down = true;
       push(code, true);
@@ -112,16 +115,32 @@ var Module = (() => {
 
   // Sound: the samples go to an AudioWorklet that plays them from a ring of about 40 ms. After a
   // second of silence the audio context rests (the browser's audio threads cost more than the
-  // game does) and wakes at the next sound.
+  // game does) and wakes at the next sound; what comes while it wakes waits for it.
   let audioContext = null;
   let player = null;
   let inputRate = 0;
   let gesture = false;
   let resting = false;
   let quiet = 0;  // samples of silence in a row
+  let waiting = [];  // chunks for a context that is not running yet
+  let waitingSamples = 0;
+  // The browser lets the sound start only in an event it counts as a gesture: a key's press, but
+  // a touch's release (pointerup, touchend, click), not its press. Every such event tries again
+  // while the context has not started.
   const resumeAudio = () => {
+    const activation = navigator.userActivation;
+    if (activation && !activation.isActive) return;
     gesture = true;
     if (audioContext && audioContext.state === 'suspended' && !resting) audioContext.resume();
+  };
+  for (const type of ['keydown', 'pointerup', 'touchend', 'click']) {
+    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
+  }
+  const post = (chunk) => player.port.postMessage(chunk, [chunk.buffer]);
+  const flushWaiting = () => {
+    for (const chunk of waiting) post(chunk);
+    waiting = [];
+    waitingSamples = 0;
   };
   const openAudio = async (rate) => {
     inputRate = rate;
@@ -138,7 +157,10 @@ var Module = (() => {
     page.audio.sampleRate = audioContext.sampleRate;
     const update = () => {
       page.audio.state = audioContext.state;
-      if (audioContext.state === 'running') page.audio.ran = true;
+      if (audioContext.state === 'running') {
+        page.audio.ran = true;
+        if (player) flushWaiting();
+      }
     };
     audioContext.addEventListener('statechange', update);
     update();
@@ -159,19 +181,18 @@ var Module = (() => {
     if (gesture) audioContext.resume();
   };
   const playSamples = (samples) => {
-    if (!player || ended) return;
-    let loud = false;
-    for (let i = 0; i < samples.length && !loud; i++) loud = samples[i] !== 0;
-    quiet = loud ? 0 : quiet + samples.length;
+    if (!player || ended || !gesture) return;  // no gesture yet: the browser keeps the page quiet
+    let sound = 0;
+    for (let i = 0; i < samples.length; i++) if (samples[i] !== 0) sound++;
+    page.audio.made += sound;
+    quiet = sound > 0 ? 0 : quiet + samples.length;
     if (resting) {
-      if (!loud) return;
+      if (sound === 0) return;
       resting = false;
       page.audio.resting = false;
       player.port.postMessage('restart');  // the ring's old silence goes; it primes afresh
       audioContext.resume();
-    } else if (audioContext.state !== 'running') {
-      return;  // no gesture yet: the browser keeps the page quiet
-    } else if (quiet > inputRate) {
+    } else if (audioContext.state === 'running' && quiet > inputRate) {
       resting = true;
       page.audio.resting = true;
       audioContext.suspend();
@@ -179,7 +200,15 @@ var Module = (() => {
     }
     const f = new Float32Array(samples.length);
     for (let i = 0; i < samples.length; i++) f[i] = samples[i] / 32768;
-    player.port.postMessage(f, [f.buffer]);
+    if (audioContext.state === 'running') {
+      flushWaiting();
+      post(f);
+      return;
+    }
+    // Not yet running (resume() has not resolved): kept, at most what the ring holds.
+    waiting.push(f);
+    waitingSamples += f.length;
+    while (waitingSamples > 32768) waitingSamples -= waiting.shift().length;
   };
 
   const module = {
@@ -213,10 +242,20 @@ var Module = (() => {
       audio(samples) {
         playSamples(samples);
       },
-      ended(status) {
+      keySent(line) {
+        page.record.push(line);
+      },
+      ended(status, us) {
         ended = true;
         page.exitStatus = status;
-        const what = { 0: 'The game is over.', 1: 'You left the game from its menu.' };
+        page.exitUs = us;
+        // 255 is also the status of a missing riddle file, which the program says in its output.
+        const output = $('output').textContent !== '';
+        const what = {
+          0: 'The game is over.',
+          1: 'You left the game from its menu.',
+          255: output ? null : 'The game is over: a wrong answer turned the hero to stone.',
+        };
         $('end-text').textContent =
           (what[status] || 'The game stopped.') + ' (exit status ' + status + ')';
         $('end').hidden = false;
@@ -247,8 +286,30 @@ var Module = (() => {
     },
   };
 
+  // A failure while the game loads, which would otherwise reach only the console.
+  const loadFailed = (text) => {
+    if (page.firstFrameMs !== null || page.error) return;
+    page.error = text;
+    $('progress').hidden = true;
+    showMessage(text);
+  };
+  const because = (reason) => {
+    const text = String(reason || 'a script failed');
+    loadFailed('The game could not be loaded: ' + text + (/[.!?]$/.test(text) ? '' : '.'));
+  };
+  window.addEventListener('error', (e) => because(e.message));
+  window.addEventListener('unhandledrejection', (e) => because(e.reason));
+
   fit();
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  if (location.protocol === 'file:') {
+    // Browsers load WebAssembly and data only over HTTP(S).
+    $('progress').hidden = true;
+    showMessage(
+      'The game must be served by a web server: opened from disk, the browser will not load it. ' +
+        'Run "make serve" in the game\'s source folder and open http://127.0.0.1:8000/, or put ' +
+        'this folder on any static web server (for example "python3 -m http.server" run in it) ' +
+        'and open its address.');
+  } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     $('progress').hidden = true;
     showMessage(
       'This browser cannot run WebAssembly, which the game needs. ' +

@@ -20,7 +20,8 @@ class RingPlayer extends AudioWorkletProcessor {
     this.priming = true;
     this.lowest = Infinity;  // the least fill in this half second
     this.window = 0;         // output frames into it
-    this.stats = { underruns: 0, played: 0, peak: 0, skipped: 0, lost: 0 };
+    // heard: samples of sound (not silence) that reached the ring.
+    this.stats = { underruns: 0, played: 0, peak: 0, skipped: 0, lost: 0, heard: 0 };
     this.reported = 0;
     this.port.onmessage = (e) => {
       if (e.data === 'restart') {
@@ -42,6 +43,7 @@ class RingPlayer extends AudioWorkletProcessor {
       }
       this.ring[this.written & this.mask] = samples[i];
       this.written++;
+      if (samples[i] !== 0) this.stats.heard++;
     }
   }
 
