@@ -1,5 +1,6 @@
 // Where the chip's timing and arithmetic show in single samples: the first samples of a note,
-// the two halves of the sine, the feedback history across a key on and when the drums start.
+// the two halves of the sine, what operators with nothing to play give, the feedback history
+// across a key on and when the drums start.
 #include <gtest/gtest.h>
 
 #include "tests/support/fm_signal.h"
@@ -48,9 +49,10 @@ TEST(FmChipBehaviour, AFastAttackReachesFullLevelForTwoSamplesWhateverTheDecay) 
   for (unsigned ar : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE(ar);
     const auto x = note(envelope(ar, 15, 15), 400);
+    // Samples equal to the held note's where one envelope step (0.1875 dB) would show.
     int run = 0, longest = 0;
     for (std::size_t i = kKeyDelay; i < x.size(); ++i) {
-      run = std::abs(held[i]) > 100 && x[i] == held[i] ? run + 1 : 0;
+      run = std::abs(held[i]) > 50 && x[i] == held[i] ? run + 1 : 0;
       longest = std::max(longest, run);
     }
     EXPECT_GE(longest, 2);
@@ -69,22 +71,41 @@ TEST(FmChipBehaviour, TheSinesLowerHalfIsOneStepFurtherFromZero) {
   }
 }
 
-TEST(FmChipBehaviour, AnOperatorAtTheEndOfItsEnvelopeGivesMinusOneInItsLowerHalf) {
-  // Additive: the modulator's sine plus a carrier on the same phase whose attack never starts
-  // (an envelope at its end), or whose level is 63 (kept as true silence).
-  auto play = [](std::uint8_t carrier_ar_dr, std::uint8_t carrier_tl) {
+TEST(FmChipBehaviour, AnOperatorWithNothingToPlayGivesMinusOneInItsLowerHalf) {
+  // A channel never keyed whose phases run: F-number 512 at block 2 moves both operators' wave
+  // index by 2 a sample from the write on, so the lower half is samples 256 to 511 of each 512.
+  auto play = [](unsigned additive) {
     Chip c;
-    c.op(fmtest::kModOffset[0], kHeld);
-    c.op(fmtest::kCarOffset[0], OpSetting{0x21, carrier_tl, carrier_ar_dr, 0x00});
-    c.connect(0, 0, 1);
-    c.note(0, 512, 2, true);
-    return c.render(2000);
+    c.op(fmtest::kModOffset[0], fmtest::kSilent);  // waveform selection off: a sine
+    c.op(fmtest::kCarOffset[0], fmtest::kSilent);
+    c.connect(0, 0, additive);
+    c.note(0, 512, 2, false);
+    return c.render(2048);
   };
-  const auto ended = play(0x00, 0);
-  const auto muted = play(0xF0, 63);
-  for (std::size_t i = 0; i < ended.size(); ++i) {
-    ASSERT_EQ(ended[i] - muted[i], muted[i] < 0 ? -1 : 0) << i;
+  const auto sum = play(1), fm = play(0);
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    const std::size_t at = i % 512;
+    // Additive: both operators' -1.
+    ASSERT_EQ(sum[i], at >= 256 ? -2 : 0) << i;
+    // FM: the modulator's -1 moves the carrier back a step, out of its lower half at its start.
+    ASSERT_EQ(fm[i], at > 256 ? -1 : 0) << i;
   }
+}
+
+TEST(FmChipBehaviour, ASilentModulatorStoppedAtAHalfsStartFollowsItsFeedback) {
+  // Both operators silent, feedback 7: F-number 512 at block 2 brings both wave indexes to 512,
+  // where F-number 0 stops them. The modulator's -1 there feeds back and moves its index to 511
+  // (the upper half, 0), and a -1 modulating the carrier does the same to it: the channel goes
+  // round 0, -1, -1 for as long as nothing else changes.
+  Chip c;
+  c.op(fmtest::kModOffset[0], fmtest::kSilent);
+  c.op(fmtest::kCarOffset[0], fmtest::kSilent);
+  c.connect(0, 7, 0);
+  c.note(0, 512, 2, false);
+  c.render(256);
+  c.note(0, 0, 0, false);
+  const auto x = c.render(300);
+  for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], i % 3 == 0 ? 0 : -1) << i;
 }
 
 TEST(FmChipBehaviour, KeyOnRestartsTheNoteOnTheSampleAfterTheWrite) {
@@ -109,11 +130,13 @@ TEST(FmChipBehaviour, KeyOnRestartsTheNoteOnTheSampleAfterTheWrite) {
 }
 
 TEST(FmChipBehaviour, KeyOnKeepsTheModulatorsFeedbackHistory) {
-  // The modulator heard alone (additive, carrier at level 63) with feedback 7: the new note's
-  // first sample is phase 0 moved by the old note's last two samples, (a + b) / 4 wave steps.
+  // The modulator heard alone (additive, carrier silent) with feedback 7: the new note's first
+  // sample is one phase advance in, 1200 / 512 or 2 wave steps at F-number 300 and block 3,
+  // moved by the old note's last two samples, (a + b) / 4 wave steps.
   Chip c;
+  c.w(0x01, 0x20);
   c.op(fmtest::kModOffset[0], kHeld);
-  c.op(fmtest::kCarOffset[0], fmtest::kMuted);
+  c.op(fmtest::kCarOffset[0], fmtest::kSilent);
   c.connect(0, 7, 1);
   c.note(0, 300, 3, true);
   c.render(1000);
@@ -121,45 +144,36 @@ TEST(FmChipBehaviour, KeyOnKeepsTheModulatorsFeedbackHistory) {
   const auto off = c.render(2);
   c.note(0, 300, 3, true);
   const auto now = c.render(2);
-  // One wave step a sample: the full-level sine at every index.
+  // One wave step a sample: the full-level sine at every index, index i at sample i.
   Chip sine;
   sine.sine(0, 256, 2);
   const auto wave = sine.render(1024 + kKeyDelay);
+  auto at = [&](int index) { return wave[kKeyDelay + ((index - 1) & 1023)]; };
   const int a = off[1], b = now[0];  // the samples before the new note's first
-  const unsigned index = static_cast<unsigned>((a + b) >> 2) & 1023;
-  EXPECT_EQ(now[1], wave[kKeyDelay + index]);
-  EXPECT_NE(now[1], wave[kKeyDelay]);  // what a cleared history would give
+  EXPECT_EQ(now[1], at(2 + ((a + b) >> 2)));
+  EXPECT_NE(now[1], at(2));  // what a cleared history would give
 }
 
-TEST(FmChipBehaviour, BassDrumAndCymbalStartASampleAfterTheOtherDrums) {
+TEST(FmChipBehaviour, EveryDrumStartsOnTheSampleAfterItsKey) {
   constexpr unsigned kRhythm = 0x20;
-  // Channels 6 and 8 at one pitch; the bass drum additive, so that its carrier plays alone and
-  // sounds as the tom-tom does.
-  auto kit = [](Chip& c) {
+  // Channels 6 to 8 at one pitch; the drum operators held at full level.
+  auto hit = [](unsigned bit) {
+    Chip c;
     for (std::uint8_t o : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}) c.op(o, kHeld);
-    c.connect(6, 0, 1);
-    c.op(0x10, fmtest::kMuted);
     c.note(6, 600, 4, false);
     c.note(7, 600, 4, false);
     c.note(8, 600, 4, false);
-  };
-  auto hit = [&](unsigned bit) {
-    Chip c;
-    kit(c);
     c.w(0xBD, kRhythm | bit);
     return c.render(300);
   };
-  const auto tom = hit(0x04), bass = hit(0x10);
-  EXPECT_NE(tom[0], 0);
-  EXPECT_EQ(bass[0], 0);
-  for (std::size_t i = 0; i + 1 < tom.size(); ++i) ASSERT_EQ(bass[i + 1], tom[i]) << i;
-  // The cymbal's wave never passes zero; it too is silent on the write's own sample.
-  const auto cymbal = hit(0x02);
-  EXPECT_EQ(cymbal[0], 0);
-  EXPECT_GT(std::abs(cymbal[1]), 1000);
-  // The snare drum and the hi-hat sound from it, as the tom-tom does.
-  EXPECT_NE(hit(0x08)[0], 0);
-  EXPECT_NE(hit(0x01)[0], 0);
+  const auto none = hit(0);
+  for (unsigned bit : {0x10u, 0x08u, 0x04u, 0x02u, 0x01u}) {
+    SCOPED_TRACE(bit);
+    const auto x = hit(bit);
+    // The write's own sample still plays the silent drum.
+    EXPECT_EQ(std::mismatch(x.begin(), x.end(), none.begin()).first - x.begin(), 1);
+    EXPECT_GT(fmtest::rms(x), 1000);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(FmEnvelope, AttackRate15IsInstantAndRate0NeverStarts) {
   EXPECT_EQ(fmtest::first_at(instant, -0.08, false, 0, 1), SIZE_MAX);  // never below full
   Chip c;
   c.sine(0, kFnum, kBlock, with(0x20, 0, 15, 0, 15));
-  EXPECT_EQ(fmtest::peak(c.render(20000)), 0);
+  // The envelope stays at its end: nothing but the -1 of the sine's lower half.
+  const auto never = c.render(20000);
+  EXPECT_EQ(*std::min_element(never.begin(), never.end()), -1);
+  EXPECT_EQ(*std::max_element(never.begin(), never.end()), 0);
 }
 
 // Time over a 36 dB stretch of a falling envelope, scaled to the table's 96 dB.
@@ -97,8 +100,9 @@ TEST(FmEnvelope, KeyOffReleasesAtTheReleaseRate) {
     EXPECT_NEAR(ms, decay_ms(rr), decay_ms(rr) * 0.1);
     EXPECT_LT(ms, previous);
     previous = ms;
-    // Then silence.
-    for (std::size_t i = n - 100; i < n; ++i) ASSERT_LE(a[i], 0.0) << i;
+    // Then silence but for the -1 of the sine's lower half, 1/4084 of full level (at most 10
+    // times that where the demodulation looks).
+    for (std::size_t i = n - 100; i < n; ++i) ASSERT_LT(a[i], 10.0 / 4084) << i;
   }
 }
 

@@ -35,12 +35,24 @@ void drum_kit(Chip& c, unsigned hihat_fnum = 517) {
   c.note(8, 690, 1, false);
 }
 
-double hit(unsigned bd, std::uint8_t mute_offset = 0, unsigned hihat_fnum = 517) {
+// A hit, 0.2 s; mute_offset names an operator whose attack never starts.
+std::vector<std::int16_t> play_hit(unsigned bd, std::uint8_t mute_offset = 0) {
   Chip c;
-  drum_kit(c, hihat_fnum);
-  if (mute_offset) c.w(0x40 + mute_offset, 63);
+  drum_kit(c);
+  if (mute_offset) c.w(0x60 + mute_offset, 0x00);
   c.w(0xBD, bd);
-  return fmtest::rms(c.render(fmtest::samples(0.2)));
+  return c.render(fmtest::samples(0.2));
+}
+
+double hit(unsigned bd, std::uint8_t mute_offset = 0) {
+  return fmtest::rms(play_hit(bd, mute_offset));
+}
+
+// Operators with nothing to play still give -1 in the lower half of their sine, a drum -2: all
+// that is left of silence, at most `ops` of them at once.
+void expect_silent(const std::vector<std::int16_t>& x, int ops) {
+  EXPECT_GE(*std::min_element(x.begin(), x.end()), -ops);
+  EXPECT_LE(*std::max_element(x.begin(), x.end()), 0);
 }
 
 TEST(FmRhythm, EachDrumSoundsWhenKeyedThroughBD) {
@@ -48,14 +60,14 @@ TEST(FmRhythm, EachDrumSoundsWhenKeyedThroughBD) {
     SCOPED_TRACE(d.name);
     EXPECT_GT(hit(kRhythm | d.bit), 300);
     // The sound is its own operator's.
-    EXPECT_EQ(hit(kRhythm | d.bit, d.offset), 0);
+    expect_silent(play_hit(kRhythm | d.bit, d.offset), 2 * 5);
   }
 }
 
 TEST(FmRhythm, SilentUnlessKeyed) {
-  EXPECT_EQ(hit(kRhythm), 0);
-  // Without the rhythm bit the drum bits key nothing.
-  EXPECT_EQ(hit(0x1F), 0);
+  expect_silent(play_hit(kRhythm), 2 * 5);
+  // Without the rhythm bit the drum bits key nothing: three silent FM channels.
+  expect_silent(play_hit(0x1F), 3);
   // And with it, a drum keys only its own operators.
   for (const Drum& d : kDrums) {
     for (const Drum& other : kDrums) {
@@ -81,7 +93,7 @@ TEST(FmRhythm, KeyOffThroughBDReleases) {
   EXPECT_NEAR(drop, -96 * 250 / 1227.52, 2.5);
   // Nothing left but the -1 of the sine's lower half, doubled as every drum is.
   auto after = c.render(fmtest::samples(1.0));
-  EXPECT_LE(fmtest::peak(after, after.size() - 1000), 2);
+  expect_silent(std::vector<std::int16_t>(after.end() - 1000, after.end()), 2 * 5);
 }
 
 TEST(FmRhythm, DrumsComeOutAtTwiceAVoicesLevel) {
@@ -146,7 +158,15 @@ TEST(FmRhythm, CymbalSnareAndHiHatFollowChannelSevensPitch) {
     drum_kit(b, 300);
     a.w(0xBD, kRhythm | k.bit);
     b.w(0xBD, kRhythm | k.bit);
-    EXPECT_EQ(a.render(4000) != b.render(4000), k.follows);
+    const auto x = a.render(4000), y = b.render(4000);
+    int most = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) most = std::max(most, std::abs(x[i] - y[i]));
+    // The others differ only by the -2 of the three silent drums that follow channel 7.
+    if (k.follows) {
+      EXPECT_GT(most, 1000);
+    } else {
+      EXPECT_LE(most, 3 * 2);
+    }
   }
 }
 
@@ -167,6 +187,29 @@ TEST(FmRhythm, BassDrumFollowsTheConnectionBit) {
   auto sine = bass(1);
   EXPECT_NEAR(fmtest::magnitude(sine, f) / (fmtest::rms(sine) * std::sqrt(2.0)), 1.0, 0.02);
   EXPECT_NEAR(fmtest::peak(sine), 2 * 4084, 30);
+}
+
+TEST(FmRhythm, TheNoiseRunsFromResetAndRepeatsAfter2To23Minus1Samples) {
+  // The hi-hat and the snare held at full level with channels 7 and 8 at F-number 0: only the
+  // noise moves them. One chip plays them from reset; the other switches rhythm mode on a whole
+  // period of the noise and 7000 samples later, and from then on plays the same.
+  constexpr std::size_t kPeriod = (1u << 23) - 1;
+  auto probe = [](Chip& c) {
+    c.w(0x01, 0x20);
+    c.op(0x11, OpSetting{0x21, 0x00, 0xF0, 0x0F});
+    c.op(0x14, OpSetting{0x21, 0x00, 0xF0, 0x0F});
+  };
+  Chip early, late;
+  probe(early);
+  early.w(0xBD, kRhythm | kHiHat | kSnare);
+  early.render(7000);
+  const auto a = early.render(4000);
+  probe(late);
+  late.render(kPeriod + 7000);
+  late.w(0xBD, kRhythm | kHiHat | kSnare);
+  const auto b = late.render(4000);
+  EXPECT_TRUE(std::equal(a.begin() + 1, a.end(), b.begin() + 1));  // from the drums' first
+  EXPECT_GT(fmtest::rms(a), 5000);
 }
 
 TEST(FmRhythm, LeavingRhythmModeGivesTheChannelsBack) {

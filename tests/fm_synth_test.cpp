@@ -80,12 +80,17 @@ TEST(FmLevel, QuarterSteps) {
               0.1);
 }
 
-TEST(FmLevel, TotalLevel63IsSilent) {
-  for (unsigned ksl : {0u, 3u}) {
+TEST(FmLevel, TotalLevel63Is47DecibelsDownNotSilent) {
+  // Level 63 is one more 0.75 dB step: 63 x 0.75 = 47.25 dB, a sine of +-18.
+  auto level = [](unsigned tl) {
     Chip c;
-    c.sine(0, 580, 4, OpSetting{0x21, static_cast<std::uint8_t>(ksl << 6 | 63)});
-    EXPECT_EQ(fmtest::peak(c.render(4000)), 0);
-  }
+    c.sine(0, 580, 4, OpSetting{0x21, static_cast<std::uint8_t>(tl)});
+    return c.render(8000);
+  };
+  const auto top = level(63);
+  EXPECT_EQ(fmtest::peak(top, 100), 18);
+  EXPECT_NEAR(fmtest::db(fmtest::rms(top, 100) / fmtest::rms(level(0), 100)), -47.25, 0.3);
+  EXPECT_NEAR(fmtest::db(fmtest::rms(top, 100) / fmtest::rms(level(59), 100)), -3.0, 0.3);
 }
 
 TEST(FmLevel, KeyScaleLevelAttenuatesPerOctave) {
@@ -112,11 +117,11 @@ TEST(FmLevel, KeyScaleLevelAttenuatesPerOctave) {
 }
 
 // One period of 512 samples: F-number 512 at block 2 advances the wave index by 2 a sample,
-// from 0 at the note's first sample.
+// from 2 at the note's first sample.
 std::vector<std::int16_t> one_period(unsigned wave, bool wave_select) {
   Chip c;
-  if (wave_select) c.w(0x01, 0x20);
   c.sine(0, 512, 2, OpSetting{0x21, 0, 0xF0, 0, static_cast<std::uint8_t>(wave)});
+  if (!wave_select) c.w(0x01, 0x00);
   auto x = c.render(512 + fmtest::kKeyDelay);
   x.erase(x.begin(), x.begin() + fmtest::kKeyDelay);
   return x;
@@ -124,16 +129,17 @@ std::vector<std::int16_t> one_period(unsigned wave, bool wave_select) {
 
 TEST(FmWaveform, ShapesWithWaveSelectEnabled) {
   auto ideal = [](unsigned wave, int i) {
-    double s = std::sin(2 * std::numbers::pi * (i + 0.25) / 512);
+    const int index = (2 * i + 2) & 1023;
+    double s = std::sin(2 * std::numbers::pi * (index + 0.5) / 1024);
     switch (wave) {
       case 0:
         return s;
       case 1:
-        return i < 256 ? s : 0.0;
+        return index < 512 ? s : 0.0;
       case 2:
         return std::abs(s);
       default:
-        return (i / 128) % 2 == 0 ? std::abs(s) : 0.0;
+        return (index / 256) % 2 == 0 ? std::abs(s) : 0.0;
     }
   };
   for (unsigned wave = 0; wave < 4; ++wave) {
@@ -163,8 +169,9 @@ TEST(FmFeedback, AddsHarmonicsThatGrowWithTheFeedbackLevel) {
   double thd[8];
   for (unsigned fb = 0; fb < 8; ++fb) {
     Chip c;
+    c.w(0x01, 0x20);
     c.op(fmtest::kModOffset[0], OpSetting{});
-    c.op(fmtest::kCarOffset[0], fmtest::kMuted);
+    c.op(fmtest::kCarOffset[0], fmtest::kSilent);
     c.connect(0, fb, 1);
     c.note(0, 512, 2, true);
     thd[fb] = distortion(c.render(512 * 41), f, 512);
@@ -184,6 +191,7 @@ TEST(FmConnection, AdditiveSumsFmModulates) {
   };
   auto play = [&](unsigned additive, OpSetting mod) {
     Chip c;
+    c.w(0x01, 0x20);
     c.op(fmtest::kModOffset[4], mod);
     c.op(fmtest::kCarOffset[4], OpSetting{});
     c.connect(4, 0, additive);
@@ -198,7 +206,7 @@ TEST(FmConnection, AdditiveSumsFmModulates) {
   Result fm = play(0, OpSetting{0x21, 16});  // a modulator 12 dB down: a bright tone
   EXPECT_GT(fm.thd, 0.5);
 
-  Result muted = play(0, fmtest::kMuted);
+  Result muted = play(0, fmtest::kSilent);
   EXPECT_NEAR(muted.fundamental, 4084, 4084 * 0.02);
   EXPECT_LT(muted.thd, 0.01);
 }

@@ -186,7 +186,8 @@ TEST_F(FmDriverTest, VolumeScalesCarriersAndAdditiveModulatorsOnly) {
   SetASlotParam(3, 0, 2);  // carrier of voice 0: key scale level 2
   auto from = mark();
   set_voice_volume(0, 0);
-  // The modulator in FM connection keeps its level; the carrier goes silent with its KSL bits.
+  // The modulator in FM connection keeps its level; the carrier goes to level 63 (47.25 dB down
+  // on the chip, not silent) with its KSL bits.
   EXPECT_EQ(writes_since(from), (Writes{{0x40, 0x4F}, {0x43, 0xBF}}));
   EXPECT_EQ(lVoiceVolume[0], 0);
 

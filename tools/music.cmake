@@ -1,7 +1,11 @@
-# The game's music: text scores in assets/music compiled into ma.mdi (the intro story) and
-# ending.mdi (the credits).
-add_library(tools_music STATIC ${CMAKE_CURRENT_SOURCE_DIR}/music/score.cpp)
-add_executable(make-music music/make_music.cpp music/score.cpp core/host_files.cpp)
+# The music compiler: text scores and Standard MIDI Files made into music files (.mdi). The
+# game's songs are scores in assets/music, compiled into ma.mdi (the intro story) and ending.mdi
+# (the credits).
+add_library(tools_music STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/music/score.cpp ${CMAKE_CURRENT_SOURCE_DIR}/music/smf.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/music/gm_bank.cpp ${CMAKE_CURRENT_SOURCE_DIR}/music/midi_import.cpp)
+add_executable(make-music music/make_music.cpp core/host_files.cpp)
+target_link_libraries(make-music PRIVATE tools_music project_version)
 
 # The tools' tests compile scores and play them on the library's own player.
 target_link_libraries(tools_core PUBLIC tools_music lib_midi)

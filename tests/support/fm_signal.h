@@ -25,7 +25,10 @@ struct OpSetting {
   std::uint8_t wave = 0;
 };
 
-inline constexpr OpSetting kMuted{0x21, 0x3F, 0xF0, 0x00, 0};
+// An operator with nothing to play: its attack never starts, so its envelope stays at the end.
+// It still gives -1 in the lower half of waveform 0; on waveform 2, which has no lower half, it
+// gives 0 (with waveform selection on). Level 63 would not do: it is 47.25 dB down, not silent.
+inline constexpr OpSetting kSilent{0x21, 0x3F, 0x00, 0x00, 2};
 
 struct Chip {
   pc::FmSynth fm;
@@ -46,9 +49,11 @@ struct Chip {
     w(0xA0 + ch, fnum & 0xFF);
     w(0xB0 + ch, (key ? 0x20 : 0) | block << 2 | (fnum >> 8 & 3));
   }
-  // A pure sine on one channel: the carrier alone, the modulator silent.
+  // A pure sine on one channel: the carrier alone, the modulator silent on waveform 2 (this
+  // turns waveform selection on).
   void sine(int ch, unsigned fnum, unsigned block, OpSetting car = {}) {
-    op(kModOffset[ch], kMuted);
+    w(0x01, 0x20);
+    op(kModOffset[ch], kSilent);
     op(kCarOffset[ch], car);
     connect(ch, 0, 0);
     note(ch, fnum, block, true);
@@ -121,17 +126,23 @@ inline double db(double ratio) {
   return 20 * std::log10(ratio);
 }
 
-// A key on written before sample 0 sounds from this sample, at phase 0.
+// A key on written before sample 0 sounds from this sample, already one phase advance in.
 inline constexpr std::size_t kKeyDelay = 1;
 
+// The wave index (0 to 1023) at sample i of a note keyed on before sample 0 whose phase advances
+// by inc a sample, in 1/2^19 of a wave.
+inline std::uint32_t note_index(std::size_t i, std::uint32_t inc) {
+  return static_cast<std::uint32_t>(((i - kKeyDelay + 1) * inc) >> 9) & 1023;
+}
+
 // Amplitude (1 = a full-level operator) of a sine keyed on before sample 0 whose phase advances
-// by inc a sample, in 1/2^19 of a wave (its frequency is inc * kRate / 2^19), sample by sample:
-// the samples divided by the wave the operator plays, whose phase is known exactly. Near zero
-// crossings, where that division says little, the value is negative.
+// by inc a sample (its frequency is inc * kRate / 2^19), sample by sample: the samples divided by
+// the wave the operator plays, whose phase is known exactly. Near zero crossings, where that
+// division says little, the value is negative.
 inline std::vector<double> demodulate(const std::vector<std::int16_t>& x, std::uint32_t inc) {
   std::vector<double> a(x.size(), -1.0);
   for (std::size_t i = kKeyDelay; i < x.size(); ++i) {
-    std::uint32_t index = static_cast<std::uint32_t>(((i - kKeyDelay) * inc) >> 9) & 1023;
+    std::uint32_t index = note_index(i, inc);
     double s = std::sin((index + 0.5) * std::numbers::pi / 512);
     if (std::abs(s) >= 0.1) a[i] = std::abs(x[i]) / (4084.0 * std::abs(s));
   }

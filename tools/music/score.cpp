@@ -6,12 +6,19 @@
 #include <map>
 #include <vector>
 
+#include "tools/music/mdi_bytes.h"
+
 namespace tools {
 namespace {
 
-constexpr std::uint32_t kMaxSongBytes = 64000;  // the player reads no more of a file
-constexpr std::uint32_t kMaxGap = 65535;        // its waits between events are 16-bit
-constexpr std::size_t kMaxTokens = 100000;      // far more notes than a file of 64000 bytes holds
+using mdi::be;
+using mdi::bytes_of;
+using mdi::fm_event;
+using mdi::kMaxGap;
+using mdi::kMaxSongBytes;
+using mdi::vlq;
+
+constexpr std::size_t kMaxTokens = 100000;  // far more notes than a file of 64000 bytes holds
 constexpr int kMelodicVoices = 9;
 constexpr int kPercussiveVoices = 11;
 constexpr int kBassDrum = 6;
@@ -19,7 +26,6 @@ constexpr int kTomTom = 8;
 constexpr int kLowestNote = 12;    // the driver's lowest pitch
 constexpr int kHighestNote = 107;  // and its highest
 constexpr int kHitNote = 60;       // the unpitched drums ignore the note
-constexpr int kTimbreBytes = 28;
 constexpr int kWaveParam = 13;
 
 struct Param {
@@ -36,7 +42,7 @@ constexpr Param kParams[] = {
     {"fm", 12, 1, true},      {"wave", kWaveParam, 3, false}};
 
 struct Timbre {
-  std::array<std::uint8_t, kTimbreBytes> bytes{};
+  TimbreRecord bytes{};
   bool modulator = false;
   bool carrier = false;
 };
@@ -58,30 +64,6 @@ struct Part {
   std::string timbre;
   std::vector<Token> tokens;
 };
-
-std::string be(std::uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return s;
-}
-
-std::string vlq(std::uint32_t v) {
-  std::string s(1, static_cast<char>(v & 0x7F));
-  while (v >>= 7) s.insert(s.begin(), static_cast<char>(0x80 | (v & 0x7F)));
-  return s;
-}
-
-std::string bytes_of(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-// A sequencer-specific event of the FM settings.
-std::string fm_event(int code, const std::string& data) {
-  const std::string body = bytes_of({0x00, 0x00, 0x3F, code >> 8, code & 0xFF}) + data;
-  return bytes_of({0xFF, 0x7F}) + vlq(static_cast<std::uint32_t>(body.size())) + body;
-}
 
 std::string tempo_event(int bpm) {
   const std::uint32_t us = 60000000u / static_cast<std::uint32_t>(bpm);
@@ -114,13 +96,24 @@ std::vector<std::string> words(const std::string& line) {
 
 class Compiler {
  public:
-  explicit Compiler(const std::string& name) : name_(name) {}
+  // A sheet compiler reads timbre sheets: timbres, programs and drums, no music.
+  Compiler(const std::string& name, const TimbreSheet* base = nullptr, TimbreSheet* sheet = nullptr)
+      : name_(name), base_(base), sheet_(sheet) {}
 
   bool run(const std::string& source, std::string& mdi, std::string& error) {
     if (!parse(source) || !build(mdi)) {
       error = error_;
       return false;
     }
+    return true;
+  }
+
+  bool run_sheet(const std::string& source, std::string& error) {
+    if (!parse(source)) {
+      error = error_;
+      return false;
+    }
+    for (const auto& [name, timbre] : timbres_) sheet_->timbres[name] = timbre.bytes;
     return true;
   }
 
@@ -156,7 +149,7 @@ class Compiler {
       if (w.empty()) continue;
       if (!statement(w, line_no)) return false;
     }
-    if (parts_.empty()) {
+    if (parts_.empty() && sheet_ == nullptr) {
       error_ = name_ + ": the score has no part";
       return false;
     }
@@ -173,6 +166,9 @@ class Compiler {
 
   bool statement(const std::vector<std::string>& w, int line) {
     const std::string& s = w[0];
+    if (sheet_ != nullptr && s != "timbre" && s != "modulator" && s != "carrier" &&
+        s != "program" && s != "drum")
+      return fail(line, "'" + s + "': a timbre sheet holds timbre, program and drum statements");
     const bool header =
         s == "division" || s == "tempo" || s == "meter" || s == "mode" || s == "bend-range";
     if (header && !parts_.empty())
@@ -206,6 +202,8 @@ class Compiler {
     }
     if (s == "modulator" || s == "carrier") return operator_line(w, line);
     if (s == "part") return part_line(w, line);
+    if (s == "program" && sheet_ != nullptr) return program_line(w, line);
+    if (s == "drum" && sheet_ != nullptr) return drum_line(w, line);
     if (parts_.empty()) return fail(line, "'" + s + "' is no statement, and no part is open");
     for (const std::string& word : w) parts_.back().tokens.push_back({word, line});
     return true;
@@ -255,6 +253,59 @@ class Compiler {
     for (const Part& p : parts_)
       if (p.voice == voice) return fail(line, "voice " + w[1] + " has a second part");
     parts_.push_back({voice, line, w[2], {}});
+    return true;
+  }
+
+  // A timbre of the sheet, or of its base, with the lines that `who` plays; copied into the
+  // sheet's timbres when it comes from the base.
+  bool sheet_timbre(const std::string& timbre, bool needs_carrier, const std::string& who,
+                    int line) {
+    auto own = timbres_.find(timbre);
+    if (own != timbres_.end()) {
+      if (!own->second.modulator)
+        return fail(line, "timbre '" + timbre + "' has no modulator line");
+      if (needs_carrier && !own->second.carrier)
+        return fail(line, "timbre '" + timbre + "' has no carrier line, which " + who + " plays");
+      return true;
+    }
+    if (base_ != nullptr) {
+      auto inherited = base_->timbres.find(timbre);
+      if (inherited != base_->timbres.end()) {
+        sheet_->timbres[timbre] = inherited->second;
+        return true;
+      }
+    }
+    return fail(line, "no timbre '" + timbre + "' is defined above" +
+                          (base_ != nullptr ? " or in the bank" : ""));
+  }
+
+  bool program_line(const std::vector<std::string>& w, int line) {
+    const std::string usage = "program takes a program 1 to 128 (or a range as 25-32) and a timbre";
+    if (w.size() != 3) return fail(line, usage);
+    const std::size_t dash = w[1].find('-');
+    int first = 0, last = 0;
+    if (!number(w[1].substr(0, dash), first) ||
+        !number(dash == std::string::npos ? w[1] : w[1].substr(dash + 1), last) || first < 1 ||
+        last > kPrograms || first > last)
+      return fail(line, usage);
+    if (!sheet_timbre(w[2], true, "program " + w[1], line)) return false;
+    for (int p = first; p <= last; ++p) {
+      std::string& slot = sheet_->programs[static_cast<std::size_t>(p - 1)];
+      if (!slot.empty()) return fail(line, "program " + std::to_string(p) + " is given twice");
+      slot = w[2];
+    }
+    return true;
+  }
+
+  bool drum_line(const std::vector<std::string>& w, int line) {
+    int drum = 0;
+    while (drum < kDrums && (w.size() < 2 || w[1] != kDrumNames[drum])) ++drum;
+    if (w.size() != 3 || drum == kDrums)
+      return fail(line, "drum takes bass, snare, tom, cymbal or hihat and a timbre");
+    if (!sheet_timbre(w[2], drum == 0, "the bass drum", line)) return false;
+    std::string& slot = sheet_->drums[static_cast<std::size_t>(drum)];
+    if (!slot.empty()) return fail(line, "drum " + w[1] + " is given twice");
+    slot = w[2];
     return true;
   }
 
@@ -498,6 +549,8 @@ class Compiler {
   }
 
   std::string name_;
+  const TimbreSheet* base_;
+  TimbreSheet* sheet_;
   int division_ = 96;
   int tempo_ = 120;
   unsigned meter_num_ = 4;
@@ -516,6 +569,12 @@ class Compiler {
 bool compile_score(const std::string& source, const std::string& name, std::string& mdi,
                    std::string& error) {
   return Compiler(name).run(source, mdi, error);
+}
+
+bool read_timbre_sheet(const std::string& source, const std::string& name, const TimbreSheet* base,
+                       TimbreSheet& sheet, std::string& error) {
+  sheet = TimbreSheet{};
+  return Compiler(name, base, &sheet).run_sheet(source, error);
 }
 
 }  // namespace tools

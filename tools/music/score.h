@@ -25,12 +25,43 @@
 //     [ ... ]3             the bracketed music three times
 //     |                    a bar line: the part must stand at a bar's start here
 // Every part lasts the same: one pass of the song, which the player then starts again.
+//
+// A timbre sheet holds timbres for Standard MIDI Files (see midi_import.h): `timbre` definitions
+// as above, and which programs and drums play them:
+//   program 1 piano        General MIDI program 1 to 128 (its program change byte 0 to 127)
+//   program 25-32 guitar   a range of programs
+//   drum snare NAME        bass, snare, tom, cymbal or hihat; only bass plays a carrier
+// docs/score-format.md describes scores, sheets and the bank in full.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace tools {
 
+// The driver's 28 timbre values: the modulator's 13 parameters, the carrier's, the two waves.
+inline constexpr std::size_t kTimbreBytes = 28;
+using TimbreRecord = std::array<std::uint8_t, kTimbreBytes>;
+
+inline constexpr int kPrograms = 128;
+// The drums of the percussive mode, in the order of their voices 6 to 10.
+inline constexpr int kDrums = 5;
+inline constexpr const char* kDrumNames[kDrums] = {"bass", "snare", "tom", "cymbal", "hihat"};
+
+struct TimbreSheet {
+  std::map<std::string, TimbreRecord> timbres;  // every timbre the sheet names or defines
+  std::array<std::string, kPrograms> programs;  // by program change byte; "" when not given
+  std::array<std::string, kDrums> drums;        // "" when not given
+};
+
 // The music file of a score; on bad input false with "NAME:LINE: what is wrong" in error.
 bool compile_score(const std::string& source, const std::string& name, std::string& mdi,
                    std::string& error);
+
+// A timbre sheet. Its program and drum statements name timbres defined above them in the sheet
+// or, failing that, in base (when not null). On bad input false with "NAME:LINE: ..." in error.
+bool read_timbre_sheet(const std::string& source, const std::string& name, const TimbreSheet* base,
+                       TimbreSheet& sheet, std::string& error);
 
 }  // namespace tools
