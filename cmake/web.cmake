@@ -62,5 +62,29 @@ set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/hosts/web/page)
 add_custom_target(site_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
-    ${RC_PAGE_DIR}/index.html ${RC_PAGE_DIR}/page.js ${RC_PAGE_DIR}/ring-player.js ${RC_SITE_DIR}
+    ${RC_PAGE_DIR}/index.html ${RC_PAGE_DIR}/page.js ${RC_PAGE_DIR}/ring-player.js
+    ${RC_PAGE_DIR}/manifest.webmanifest ${RC_SITE_DIR}
   COMMENT "The site's page")
+# The game's icon for the home screen, at the sizes the manifest names, drawn by the native
+# build's icon tool.
+set(RC_MAKE_ICON ${RC_NATIVE_BUILD}/tools/make-icon)
+set(RC_WEB_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
+add_custom_command(OUTPUT ${RC_SITE_DIR}/icon-192.png ${RC_SITE_DIR}/icon-512.png
+  COMMAND ${RC_MAKE_ICON} ${RC_WEB_ICON_DIR} 64 192 512
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${RC_WEB_ICON_DIR}/hicolor/192x192/apps/riddle-castle.png
+    ${RC_SITE_DIR}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${RC_WEB_ICON_DIR}/hicolor/512x512/apps/riddle-castle.png
+    ${RC_SITE_DIR}/icon-512.png
+  DEPENDS ${RC_MAKE_ICON}
+  COMMENT "The site's icons")
+add_custom_target(site_icons ALL DEPENDS ${RC_SITE_DIR}/icon-192.png ${RC_SITE_DIR}/icon-512.png)
+# Last, once everything else is in the site: the service worker and the compressed copies.
+find_program(RC_GZIP gzip REQUIRED)
+find_program(RC_BROTLI brotli REQUIRED)
+add_custom_target(site_finish ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${RC_SITE_DIR} -DVERSION=${PROJECT_VERSION}
+    -DWORKER=${RC_PAGE_DIR}/sw.js.in -DGZIP=${RC_GZIP} -DBROTLI=${RC_BROTLI}
+    -P ${PROJECT_SOURCE_DIR}/cmake/web-site.cmake
+  COMMENT "The site's service worker and compressed files")
+add_dependencies(site_finish riddle-castle-site site_page site_icons)

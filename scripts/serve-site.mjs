@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Serves a directory on 127.0.0.1 for a look at the site: scripts/serve-site.mjs DIR [PORT]
-// (PORT 0 picks a free one). The first line on standard output is the address. Also imported by
-// the browser test, which serves the site the same way.
+// (PORT 0 picks a free one). The first line on standard output is the address. A file with a
+// brotli (NAME.br) or gzip (NAME.gz) copy beside it goes out as that copy to a browser that
+// accepts it, as the build makes them. Also imported by the browser tests, which serve the site
+// the same way.
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -13,7 +15,31 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+// The copies, by preference, with the name of the encoding in Accept-Encoding.
+const encodings = [['br', '.br'], ['gzip', '.gz']];
+
+// The file's size and modification time, or null when it is not a file.
+function fileStat(file) {
+  try {
+    const st = statSync(file);
+    return st.isFile() ? st : null;
+  } catch {
+    return null;
+  }
+}
+
+// The encodings that an Accept-Encoding header accepts (with no q=0).
+function accepted(header) {
+  const names = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) names.add(name);
+  }
+  return names;
+}
 
 // Resolves with the listening server and its address.
 export function serve(dir, port = 0) {
@@ -28,24 +54,38 @@ export function serve(dir, port = 0) {
     }
     if (path.endsWith('/')) path += 'index.html';
     const file = normalize(join(root, path));
-    let size = -1;
-    try {
-      if (file.startsWith(root + sep)) {
-        const st = statSync(file);
-        if (st.isFile()) size = st.size;
-      }
-    } catch {}
-    if (size < 0 || (req.method !== 'GET' && req.method !== 'HEAD')) {
+    const st = file.startsWith(root + sep) ? fileStat(file) : null;
+    if (!st || (req.method !== 'GET' && req.method !== 'HEAD')) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
-    res.writeHead(200, {
+    const headers = {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
-      'Content-Length': size,
       'Cache-Control': 'no-cache',
-    });
+    };
+    let sent = file, size = st.size, tag = `${st.size}-${Math.floor(st.mtimeMs)}`;
+    const accepts = accepted(req.headers['accept-encoding']);
+    for (const [name, suffix] of encodings) {
+      const copy = fileStat(file + suffix);
+      if (!copy || copy.mtimeMs < st.mtimeMs) continue;  // an older copy is not of this file
+      headers.Vary = 'Accept-Encoding';  // the answer depends on it once a copy exists
+      if (accepts.has(name) && !headers['Content-Encoding']) {
+        headers['Content-Encoding'] = name;
+        sent = file + suffix;
+        size = copy.size;
+        tag = `${copy.size}-${Math.floor(copy.mtimeMs)}-${name}`;
+      }
+    }
+    // Revalidation (no-cache) then costs a round trip, not the file.
+    headers.ETag = `"${tag}"`;
+    if (req.headers['if-none-match'] === headers.ETag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    headers['Content-Length'] = size;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') res.end();
-    else createReadStream(file).pipe(res);
+    else createReadStream(sent).pipe(res);
   });
   return new Promise((ok, fail) => {
     server.once('error', fail);

@@ -2,11 +2,15 @@
 // the keys, and at every wait for a key the canvas must equal the runner's shot of the same
 // script to the pixel. The story's case also checks that its music is played. Beside them, as
 // the cases take real time: a phone that plays by taps alone under a phone's gesture rules, to
-// the end of a wrong answer, whose record the runner replays to the same end; and the page
-// opened from disk.
+// the end of a wrong answer, whose record the runner replays to the same end; the page opened
+// from disk; and in a third browser, the site as an installed app: its first frame over a slow
+// mobile link, its manifest, its service worker, an offline reload that plays, and a new version
+// that replaces the old one in the cache.
 //   node tests/web/browser_test.mjs SITE_DIR RUNNER DATA_DIR
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -222,6 +226,204 @@ async function fromDisk(browser) {
   }
 }
 
+// The first frame of a first visit (no cache, no service worker) over an emulated slow mobile
+// link: 1.6 Mbit/s down, 750 kbit/s up, 150 ms of round trip, from the server that sends the
+// compressed copies. The goal is 3 s; above slow4gLimitMs it fails.
+const slow4gLimitMs = 6000;
+async function slowLink(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
+    });
+    let bytes = 0;
+    const encodings = new Map();
+    cdp.on('Network.responseReceived', (e) => {
+      const h = Object.fromEntries(Object.entries(e.response.headers)
+        .map(([k, v]) => [k.toLowerCase(), v]));
+      encodings.set(e.response.url.split('/').pop(), h['content-encoding'] || 'none');
+    });
+    cdp.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
+    await page.goto(url);
+    await until(page, () => window.riddleCastle && window.riddleCastle.firstFrameMs !== null,
+      'the first frame', 60000);
+    const ms = await page.evaluate(() => window.riddleCastle.firstFrameMs);
+    for (const name of ['riddle-castle.data', 'riddle-castle.wasm', 'riddle-castle.js']) {
+      if (encodings.get(name) !== 'br') {
+        throw new Error(`${name} came with encoding ${encodings.get(name)}, not br`);
+      }
+    }
+    console.log(`  first frame over slow 4G: ${(ms / 1000).toFixed(2)} s (goal 3 s), ` +
+      `${Math.round(bytes / 1024)} KiB transferred`);
+    if (ms > slow4gLimitMs) {
+      throw new Error(`the first frame after ${ms.toFixed(0)} ms, more than ${slow4gLimitMs}`);
+    }
+    return `${(ms / 1000).toFixed(2)} s`;
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
+// The PNG's width and height, from its header.
+const pngSize = (bytes) => (bytes.length >= 24 && bytes.readUInt32BE(12) === 0x49484452
+  ? `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}` : null);
+
+// The site as an app, served from a copy of it that the test changes: the manifest is valid and
+// its icons are there; the service worker is registered and serves the page; offline, a reload
+// comes from it and plays to the menu, pixel for pixel as the runner; a new version on the
+// server replaces the cache, the old one deleted.
+async function installed(browser, url, site, dir) {
+  const menu = runnerShots(cases[0], dir)[0];
+  const { page, errors } = await openGame(browser, url);
+  try {
+    const { until: reached } = await withoutGesture(page);
+    await reached('window.riddleCastle.keyWaits >= 1', 'the menu', waitMs);
+    await reached("window.riddleCastle.offline === 'controlled'",
+      'the service worker serving the page', 30000);
+
+    const cdp = await page.createCDPSession();
+    // An expression's value, promises awaited (no user gesture, as withoutGesture's).
+    const evaluate = (expression) => cdp.send('Runtime.evaluate',
+      { expression, awaitPromise: true, returnByValue: true }).then((r) => {
+      if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+      return r.result.value;
+    });
+    const manifest = await cdp.send('Page.getAppManifest');
+    if (!manifest.url.endsWith('/manifest.webmanifest') || manifest.errors.length) {
+      throw new Error(`the manifest ${manifest.url}: ${JSON.stringify(manifest.errors)}`);
+    }
+    const app = JSON.parse(manifest.data);
+    for (const [field, value] of [['display', 'fullscreen'], ['orientation', 'landscape'],
+      ['start_url', './'], ['scope', './']]) {
+      if (app[field] !== value) throw new Error(`the manifest's ${field} is ${app[field]}`);
+    }
+    if (!app.name || !app.short_name) throw new Error('the manifest names no app');
+    for (const want of ['192x192', '512x512']) {
+      const icon = (app.icons || []).find((i) => i.sizes === want && i.type === 'image/png');
+      if (!icon) throw new Error(`the manifest has no ${want} PNG icon`);
+      const bytes = Buffer.from(await evaluate(`fetch(new URL(${JSON.stringify(icon.src)},
+        ${JSON.stringify(manifest.url)})).then((r) => r.arrayBuffer())
+        .then((b) => btoa(String.fromCharCode(...new Uint8Array(b).subarray(0, 24))))`), 'base64');
+      if (pngSize(bytes) !== want) throw new Error(`the icon ${icon.src} is ${pngSize(bytes)}`);
+    }
+    const installability = await cdp.send('Page.getInstallabilityErrors').catch(() => null);
+    if (installability && installability.installabilityErrors.length) {
+      throw new Error(`not installable: ${JSON.stringify(installability.installabilityErrors)}`);
+    }
+
+    // Offline: the reload comes from the service worker and plays.
+    await page.setOfflineMode(true);
+    const reload = await page.reload();
+    if (!reload || !reload.fromServiceWorker()) {
+      throw new Error('offline, the page did not load from the cache');
+    }
+    await reached('window.riddleCastle.keyWaits >= 1 || !!window.riddleCastle.error',
+      'the menu offline', waitMs);
+    const state = await page.evaluate(() => {
+      const s = window.riddleCastle;
+      return { error: s.error,
+        b64: btoa(Array.from(s.keyWaitPixels, (v) => String.fromCharCode(v)).join('')) };
+    });
+    if (state.error) throw new Error(`offline, the page: ${state.error}`);
+    same(menu, Buffer.from(state.b64, 'base64'), 'offline-menu', 'offline, the menu');
+    await page.setOfflineMode(false);
+
+    // A new version served: its cache replaces the old one, with the new files in it.
+    const caches = `caches.keys().then((k) => JSON.stringify(k))`;
+    const before = JSON.parse(await evaluate(caches));
+    if (before.length !== 1) throw new Error(`caches before the update: ${before}`);
+    const worker = join(site, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const version = '([^']*)'/,
+      "const version = '$1-next'"));
+    const index = join(site, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8') + '<!-- the next version -->\n');
+    for (const f of [worker, index]) for (const s of ['.gz', '.br']) unlinkSync(f + s);
+    await evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update())');
+    const end = Date.now() + 30000;
+    let after;
+    do {
+      await new Promise((done) => setTimeout(done, 100));
+      after = JSON.parse(await evaluate(caches));
+    } while (!(after.length === 1 && after[0].endsWith('-next')) && Date.now() < end);
+    if (!(after.length === 1 && after[0].endsWith('-next'))) {
+      throw new Error(`caches after the update: ${after} (before: ${before})`);
+    }
+    const fresh = await evaluate(`caches.open(${JSON.stringify(after[0])})
+      .then((c) => c.match('index.html')).then((r) => r.text())`);
+    if (!fresh.includes('the next version')) throw new Error('the new cache holds the old page');
+    if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
+    return 'manifest, worker, offline menu, update';
+  } finally {
+    await page.close().catch(() => {});
+  }
+}
+
+// A gamepad of the standard layout, fed to the page through navigator.getGamepads: start sets
+// out twice and the stick moves the hand, each screen equal to the runner's after the same
+// keys; then every other control reaches the machine as its key, pressed and let go.
+async function gamepad(browser, url, dir) {
+  const c = cases[3];  // Space, Space, Right
+  const shots = runnerShots(c, dir);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+        axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      window.testPad = pad;
+      navigator.getGamepads = () => [null, pad, null, null];
+    });
+    await page.goto(url);
+    const screen = async (n) => {
+      await until(page, (k) => window.riddleCastle.keyWaits >= k || window.riddleCastle.error,
+        `wait ${n} for a key`, waitMs, n);
+      const state = await page.evaluate(() => ({ error: window.riddleCastle.error,
+        b64: btoa(Array.from(window.riddleCastle.keyWaitPixels, (v) => String.fromCharCode(v))
+          .join('')) }));
+      if (state.error) throw new Error(`the page: ${state.error}`);
+      same(shots[n - 1], Buffer.from(state.b64, 'base64'), `gamepad-wait${n - 1}`, `wait ${n}`);
+    };
+    // Sets a control (a button's index, or 'x' for the stick's lean), then waits until the
+    // machine got the key's event.
+    const control = async (which, on, key) => {
+      const line = ` ${on ? 'down' : 'up'} ${key}`;
+      const seen = (l) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length;
+      const before = await page.evaluate(seen, line);
+      await page.evaluate((w, v) => {
+        if (w === 'x') window.testPad.axes[0] = v;
+        else Object.assign(window.testPad.buttons[w], { pressed: v !== 0, value: v });
+      }, which, on);
+      await until(page, (l, n) => window.riddleCastle.record.filter((r) => r.endsWith(l)).length > n,
+        `the gamepad's${line}`, 10000, line, before);
+    };
+    const press = async (which, key, lean = 1) => {
+      await control(which, lean, key);
+      await control(which, 0, key);
+    };
+    await screen(1);
+    await press(9, 'Space');
+    await screen(2);
+    await press(9, 'Space');
+    await screen(3);
+    await press('x', 'Right', 0.9);
+    await screen(4);
+    for (const [button, key] of [[12, 'Up'], [13, 'Down'], [14, 'Left'], [15, 'Right'],
+      [5, '2'], [4, '1'], [1, 'Esc'], [0, 'Enter']]) {
+      await press(button, key);
+    }
+    if (errors.length) throw new Error(`errors on the page: ${errors.join('; ')}`);
+    return 'every control';
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
 let passed = 0, failed = 0, made = 0;
 const scratch = mkdtempSync(join(tmpdir(), 'rc-browser-test-'));
 // A case in a fresh scratch directory, said with its result.
@@ -257,6 +459,20 @@ try {
       await attempt('the page opened from disk', () => fromDisk(browser));
     }),
     lane((browser, url) => attempt('a phone, by taps alone', (dir) => phone(browser, url, dir))),
+    // A copy of the site, which the update changes.
+    (async () => {
+      const site = join(scratch, 'site');
+      cpSync(siteDir, site, { recursive: true });
+      await withSite(site, async (browser, url) => {
+        await attempt('the first frame over slow 4G', () => slowLink(browser, url));
+        await attempt('a gamepad', (dir) => gamepad(browser, url, dir));
+        await attempt('installed: manifest, service worker, offline, update',
+          (dir) => installed(browser, url, site, dir));
+      }).catch((e) => {
+        failed++;
+        console.log(`FAILED: the browser or the server: ${e.message}`);
+      });
+    })(),
   ]);
 } finally {
   rmSync(scratch, { recursive: true, force: true });

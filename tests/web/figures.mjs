@@ -23,7 +23,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 let site = 0;
 for (const name of readdirSync(siteDir)) {
   const file = join(siteDir, name);
-  if (!statSync(file).isFile()) continue;
+  // The compressed copies are the same files again.
+  if (!statSync(file).isFile() || /\.(gz|br)$/.test(name)) continue;
   const raw = readFileSync(file);
   const packed = gzipSync(raw, { level: 9 }).length;
   site += packed;

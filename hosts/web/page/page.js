@@ -1,6 +1,7 @@
-// The page around the game: the canvas, the keys, the touch buttons, the sound, loading and the
-// end. The program (web_host.cpp) calls Module.page; the page never calls into the program: it
-// queues keys that the program pulls once a frame, and it plays the samples it is handed.
+// The page around the game: the canvas, the keys, the touch buttons, gamepads, the sound,
+// loading, offline play and the end. The program (web_host.cpp) calls Module.page; the page
+// never calls into the program: it queues keys that the program pulls once a frame, and it plays
+// the samples it is handed.
 'use strict';
 
 var Module = (() => {
@@ -100,6 +101,36 @@ var Module = (() => {
     button.addEventListener('pointercancel', release);
     button.addEventListener('contextmenu', (e) => e.preventDefault());
   }
+
+  // Gamepads (the Gamepad API's standard layout), polled once a frame: the d-pad and the left
+  // stick are the arrow keys, the south button Enter, the east button Esc, start Space, the left
+  // and right shoulder buttons 1 and 2. A key goes down when the first of its controls is
+  // pressed on any pad and up when the last is let go.
+  const padButtons = { 0: 'Enter', 1: 'Escape', 9: 'Space', 4: 'Digit1', 5: 'Digit2',
+    12: 'ArrowUp', 13: 'ArrowDown', 14: 'ArrowLeft', 15: 'ArrowRight' };
+  const stickAt = 0.5;  // how far the stick leans before it counts as an arrow
+  const padHeld = new Set();
+  const pollPads = () => {
+    const now = new Set();
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected) continue;
+      for (const [index, code] of Object.entries(padButtons)) {
+        const b = pad.buttons[index];
+        if (b && (b.pressed || b.value > 0.5)) now.add(code);
+      }
+      const [x = 0, y = 0] = pad.axes;
+      if (x <= -stickAt) now.add('ArrowLeft');
+      if (x >= stickAt) now.add('ArrowRight');
+      if (y <= -stickAt) now.add('ArrowUp');
+      if (y >= stickAt) now.add('ArrowDown');
+    }
+    for (const code of padHeld) if (!now.has(code)) push(code, false);
+    for (const code of now) if (!padHeld.has(code)) push(code, true);
+    padHeld.clear();
+    for (const code of now) padHeld.add(code);
+    if (!ended) requestAnimationFrame(pollPads);
+  };
+  if (typeof navigator.getGamepads === 'function') requestAnimationFrame(pollPads);
 
   $('full').addEventListener('click', (e) => {
     e.currentTarget.blur();
@@ -233,6 +264,7 @@ var Module = (() => {
           page.firstFrameMs = performance.now();
           $('message').hidden = true;
           canvas.focus();
+          keepOffline();
         }
         if (keyWait) {
           page.keyWaitPixels = context.getImageData(0, 0, width, height).data;
@@ -284,6 +316,24 @@ var Module = (() => {
       page.error = String(what);
       showMessage('The game stopped with an error: ' + what);
     },
+  };
+
+  // The site kept for offline play (sw.js), registered once the game runs, so that filling the
+  // cache does not slow the first visit's loading.
+  page.offline = 'none';  // 'registered', then 'controlled' once the worker serves the page
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    if (navigator.serviceWorker.controller) page.offline = 'controlled';
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      page.offline = 'controlled';
+    });
+    navigator.serviceWorker.register('sw.js').then(
+      () => {
+        if (page.offline === 'none') page.offline = 'registered';
+      },
+      (e) => {
+        page.offline = 'failed: ' + e;
+      });
   };
 
   // A failure while the game loads, which would otherwise reach only the console.
