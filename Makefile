@@ -9,6 +9,8 @@ ASAN_BUILD ?= build-asan
 # SDL2, installed (scripts/check-package).
 RELEASE_BUILD ?= build-release
 PACKAGE_BUILD ?= build-package
+# The library as shared libraries, installed, a program linked on them (scripts/check-shared).
+SHARED_BUILD ?= build-shared
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # `make fuzz`: the libFuzzer targets, each run for FUZZ_SECONDS (FUZZ_JOBS at a time).
 FUZZ_BUILD ?= build-fuzz
@@ -52,6 +54,7 @@ test: bootstrap
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
+	@scripts/check-shared $(SHARED_BUILD) $(JOBS)
 	@scripts/check-reproducible $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DRC_WERROR=ON
 
 bench: configure

@@ -21,19 +21,51 @@ foreach(module ${TESSERA_MODULES})
   list(APPEND TESSERA_MODULE_OBJECTS $<TARGET_OBJECTS:${module}>)
 endforeach()
 
-add_library(tessera_package_platform STATIC $<TARGET_OBJECTS:platform>)
+# With -DBUILD_SHARED_LIBS=ON they are shared libraries instead (the in-tree targets stay static,
+# their objects built position-independent), versioned, and exporting only the names of the
+# public headers: make-docs writes the linker's version script from them. The window host also
+# takes from the virtual host's library the hosts' shared parts that no program calls (the PNG
+# writer, the session record, the key table), which are exported for it.
+set(TESSERA_LIBRARY_TYPE STATIC)
+if(BUILD_SHARED_LIBS)
+  set(TESSERA_LIBRARY_TYPE SHARED)
+  set(TESSERA_EXPORT_MAP ${PROJECT_BINARY_DIR}/package/tessera.map)
+  set_target_properties(platform host_shared host_png host_virtual ${TESSERA_MODULES} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON)
+  if(TARGET host_sdl)
+    set_target_properties(host_sdl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  file(GLOB TESSERA_MAP_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h
+       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/*/*.h)
+  add_custom_command(OUTPUT ${TESSERA_EXPORT_MAP}
+    COMMAND make-docs --exports ${PROJECT_SOURCE_DIR} ${TESSERA_EXPORT_MAP}
+            hosts/shared/png_write.h hosts/shared/session_record.h hosts/shared/scan_codes.h
+    DEPENDS make-docs ${TESSERA_MAP_HEADERS} VERBATIM)
+  add_custom_target(tessera_export_map DEPENDS ${TESSERA_EXPORT_MAP})
+endif()
+function(tessera_package_library target)
+  if(BUILD_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES VERSION ${TESSERA_VERSION} SOVERSION 1
+      LINK_DEPENDS ${TESSERA_EXPORT_MAP})
+    target_link_options(${target} PRIVATE -Wl,--version-script=${TESSERA_EXPORT_MAP}
+      -Wl,--no-undefined)
+    add_dependencies(${target} tessera_export_map)
+  endif()
+endfunction()
+
+add_library(tessera_package_platform ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:platform>)
 set_target_properties(tessera_package_platform PROPERTIES
   OUTPUT_NAME tessera_platform EXPORT_NAME platform LINKER_LANGUAGE CXX)
 target_compile_features(tessera_package_platform INTERFACE cxx_std_20)
 
-add_library(tessera_package_lib STATIC ${TESSERA_MODULE_OBJECTS})
+add_library(tessera_package_lib ${TESSERA_LIBRARY_TYPE} ${TESSERA_MODULE_OBJECTS})
 set_target_properties(tessera_package_lib PROPERTIES
   OUTPUT_NAME tessera EXPORT_NAME tessera LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_lib PUBLIC tessera_package_platform)
 
-# The virtual host's archive holds the parts the hosts share too, which the window host's uses.
-add_library(tessera_package_virtual STATIC $<TARGET_OBJECTS:host_shared> $<TARGET_OBJECTS:host_png>
-            $<TARGET_OBJECTS:host_virtual>)
+# The virtual host's library holds the parts the hosts share too, which the window host's uses.
+add_library(tessera_package_virtual ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:host_shared>
+            $<TARGET_OBJECTS:host_png> $<TARGET_OBJECTS:host_virtual>)
 set_target_properties(tessera_package_virtual PROPERTIES
   OUTPUT_NAME tessera_virtual_host EXPORT_NAME virtual_host LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_virtual PUBLIC tessera_package_platform PNG::PNG)
@@ -42,7 +74,7 @@ set(TESSERA_PACKAGE_TARGETS tessera_package_lib tessera_package_platform tessera
 set(TESSERA_WITH_SDL_HOST FALSE)
 if(TARGET host_sdl)
   set(TESSERA_WITH_SDL_HOST TRUE)
-  add_library(tessera_package_sdl STATIC $<TARGET_OBJECTS:host_sdl>)
+  add_library(tessera_package_sdl ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:host_sdl>)
   set_target_properties(tessera_package_sdl PROPERTIES
     OUTPUT_NAME tessera_sdl_host EXPORT_NAME sdl_host LINKER_LANGUAGE CXX)
   # It reads runner scripts (--replay) and writes PNGs (screenshots) with the virtual host's code.
@@ -50,8 +82,12 @@ if(TARGET host_sdl)
   list(APPEND TESSERA_PACKAGE_TARGETS tessera_package_sdl)
 endif()
 
+foreach(target ${TESSERA_PACKAGE_TARGETS})
+  tessera_package_library(${target})
+endforeach()
 install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tessera
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tessera
   INCLUDES DESTINATION ${TESSERA_INCLUDE_DIR})
 
 # The public headers: the library's modules and the machine's top-level headers, without the
@@ -68,6 +104,9 @@ install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/pla
         COMPONENT tessera)
 install(FILES ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h
         DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/virtual COMPONENT tessera)
+# with the script format it reads,
+install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/script.h
+        DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
   # The window host's header declares its class, with the sound ring and window state it holds
   # (a program sets its window's icon through window_icon.h),
@@ -83,6 +122,22 @@ if(TESSERA_WITH_SDL_HOST)
           DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 endif()
 
+# The installed headers, as paths under the source tree, for the docs test: each is on a page.
+set(TESSERA_INSTALLED_HEADERS ${TESSERA_LIB_HEADERS} ${TESSERA_PLATFORM_HEADERS}
+    ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h ${PROJECT_SOURCE_DIR}/hosts/shared/script.h)
+if(TESSERA_WITH_SDL_HOST)
+  list(APPEND TESSERA_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/hosts/sdl/sdl_host.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/audio_ring.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/window_state.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/window_icon.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_host.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/screen_picture.h)
+endif()
+list(TRANSFORM TESSERA_INSTALLED_HEADERS REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+list(JOIN TESSERA_INSTALLED_HEADERS "\n" TESSERA_INSTALLED_HEADER_LINES)
+file(WRITE ${PROJECT_BINARY_DIR}/package/installed_headers.txt "${TESSERA_INSTALLED_HEADER_LINES}\n")
+
 # find_package(Tessera): Tessera::tessera, Tessera::platform, Tessera::virtual_host and, when
 # the window host was built, Tessera::sdl_host.
 install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION ${TESSERA_CMAKE_DIR}
@@ -97,7 +152,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake
 
 # pkg-config: tessera (the library on the machine) and one file for each host, which a program
 # needs to run at all. The archives are static, so their dependencies are public ones. The headers
-# need C++20, which the Cflags leave to the program (-std=c++20 or later). The files
+# need C++20: the Cflags say -std=c++20 (a later -std of the program's own wins). The files
 # find the prefix from where they lie, so the installed tree can move.
 file(RELATIVE_PATH TESSERA_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The run-length coder of picture files over plain buffers of one page, for the loaders that know
 // their data's length (pictures, overlay tables) and for host tools that build picture files.
 //

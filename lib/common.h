@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The library's thin layer over the PC: video mode and display, the BIOS keyboard and the
 // multi-key mode, millisecond waits, the clip window and drawing attributes that the drawing
 // modules share, and byte-order helpers for big-endian file data.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Playback of FLI animation files (320 x 200, 256 colours) into the page numbered `_page_number`.
 // Colour chunks go to the display only, not to `_palette`. The hooks `_first`, `_second` and
 // `_stop` are those of lib/page.h; a `_stop` hook makes the animation loop until it says stop.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Drawing into the page numbered `_page_number`: primitives, picture files with their run-length
 // coding, and framed windows. Coordinates are signed 16-bit; rectangles are given by their
 // corners (x1, y1) top left and (x2, y2) bottom right, both included.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Hangul text: the font tables and their loaders, the analysis of Johab strings into component
 // glyphs, and the drawing of glyphs and strings into the page numbered `_page_number`.
 //

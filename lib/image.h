@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Image blocks and sprite drawing into the page numbered `_page_number`, and the image and icon
 // files. A block is width (u16 little-endian), height (u16), then width x height colour indices,
 // row by row, in one far-heap block of at most 65535 bytes owned by whoever received it (free it

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Johab byte strings from UTF-8 at compile time, so that the program's Korean texts read as
 // Korean in the code and are stored as the two-byte codes the fonts are drawn from:
 //

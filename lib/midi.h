@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Music: the FM driver for the OPL2 chip at port 0x388, the timer service on vector 8 that gives
 // the player a tick per MIDI tick while the BIOS clock keeps its 18.2 Hz, and the player of
 // music files (.mdi) that runs from that tick.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Screen pages: page 0 is video memory (the screen), pages 1 to 3 off-screen blocks of 64000
 // bytes from the far heap. A page is 200 rows of 320 colour indices, top row first: pixel (x, y)
 // is byte y x 320 + x. Drawing everywhere in the library goes to the page numbered

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The display's colour table and the library's reference copy of it, `_palette`, from which
 // every fade starts or to which it returns. A palette is 256 colours of red, green, blue, each
 // 0 to 63: colour i is bytes 3i, 3i + 1, 3i + 2 (a part of n colours is 3n bytes, its first the
@@ -41,10 +42,19 @@ void recover_palette();  // `_palette` to the display: undoes any fade
 // Every display entry the colour of `_palette` entry index (its low byte).
 void all_palette(std::uint16_t index);
 
-// Fades: steps palettes written, the delay waited before each; step s shows
-// A + trunc((B - A) x s / steps). The _step forms write one palette with level in place of s
-// and 64 in place of steps. The _part forms cover entries start to start + count - 1 (cut at
-// entry 255). None of them changes `_palette` or the arrays passed in.
+// Fades: steps palettes written, the delay waited before each; step s shows, for every
+// entry and component, A + trunc((B - A) x s / steps), where A is the palette the fade leaves
+// and B the one it reaches:
+//   fade_out, fade_out_part, fade_out_step:  A `_palette`,  B `_palette` entry colour, all over
+//   fade_out_rgb:                            A `_palette`,  B (red, green, blue), all over
+//   fade_in, fade_in_part, fade_in_step:     A `_palette` entry colour, all over,  B `_palette`
+//   fade_in_rgb:                             A (red, green, blue), all over,  B `_palette`
+//   fade_change, _part, _step:               A from,  B to
+// So a fade out and in needs `_palette` to hold the picture's colours first: after loading a
+// picture or a palette to the display, call fix_palette (a fade from a `_palette` never filled
+// goes from or to black). The _step forms write one palette with level in place of s and 64 in
+// place of steps. The _part forms cover entries start to start + count - 1 (cut at entry 255).
+// None of them changes `_palette` or the arrays passed in.
 void fade_out(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay);
 void fade_out_part(std::uint8_t colour, std::uint8_t steps, std::uint16_t delay, std::uint8_t start,
                    std::uint16_t count);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Modal dialogs over the page `_page_number`, meant for the screen (page 0), the noise effect
 // and small helpers.
 //
@@ -13,9 +14,14 @@
 
 namespace tessera {
 
-// 1 = yes (the left answer), 0 = no. Starts on yes; Enter or Space confirms.
+// 1 = yes (the left answer), 0 = no. Starts on yes; Enter or Space confirms. The window is
+// (80, 84) to (240, 115); its labels, in colour 14 from (87, 92), are "네" (yes) and "아니요"
+// (no); the highlight is a 51 x 18 frame, from (88, 91) on yes and from (182, 91) on no.
 std::uint8_t yes_or_no();
-// 1 = yes, quit; 0 = no. Starts on no; only Enter confirms.
+// 1 = yes, quit; 0 = no. Starts on no; only Enter confirms. The window is (64, 72) to
+// (256, 127): the question "정말 종료하시겠습니까?" (quit now?) in colour 15 at (72, 80), the
+// labels "네" (yes) and "아니요" (no) in colour 14 from (72, 102); the highlight is a 51 x 19
+// frame, from (88, 101) on yes and from (183, 101) on no.
 std::uint8_t reply_quit();
 // A vertical menu of count items (Johab strings) in a centred window; Up and Down move, Enter or
 // Space chooses. The chosen index, or -1 for Escape or a refused menu (more than 9 items, fewer

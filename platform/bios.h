@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // BIOS services and the BIOS data area (segment 0x40).
 #include <cstdint>
 

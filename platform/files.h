@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The standard file services. Names are opened relative to the current directory and, as on
 // DOS, regardless of case: a name that does not exist as given opens the file of its directory
 // whose name matches it but for ASCII case (raw_create too writes that file rather than make a

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The sound of the FM chip: its register file turned into samples at the chip's rate,
 // sample for sample as the chip makes them (tests/data/fm-chip holds the cases it is held to).
 // One instance per machine and no global state, so that tests can run many. The chip's timers and

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // What the machine asks of its host. The machine calls these from inside platform calls, on the
 // program's one thread; a host never calls back into the program except through the Machine's
 // own operations (key events, advance, schedule) from within these calls.

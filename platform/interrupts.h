@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Interrupt vectors and the interrupt flag.
 // Handlers are plain functions. IRQ 0 arrives on vector 8, IRQ 1 on vector 9; the BIOS handler of
 // vector 8 advances the tick count, calls vector 0x1C and sends end-of-interrupt; the BIOS handler

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Keys as the keyboard sends them: set-1 scan codes, the grey keys behind a 0xE0 prefix.
 #include <cstdint>
 #include <string>

@@ -51,8 +51,11 @@ void deliver(MachineState& s) {
 
 }  // namespace
 
-void no_machine() {
-  std::fputs("platform: a platform call with no machine\n", stderr);
+void no_machine(const char* call) {
+  std::fprintf(stderr,
+               "platform: pc::%s called with no machine (a program runs on one through a host: "
+               "pc::run_sdl or pc::run_headless)\n",
+               call);
   std::abort();
 }
 

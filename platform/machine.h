@@ -1,8 +1,9 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The emulated PC. One Machine holds all of its state; making one makes it the current machine,
 // which the free functions of platform/*.h act on; destroying it detaches it and releases its far
 // heap and open files. One machine at a time, one thread. A free function called with no
-// machine ends the program with a message (pc::video_memory excepted).
+// machine ends the program with a message naming the call (pc::video_memory excepted).
 //
 // A program of the library needs none of this: a host (platform/host.h) or a runner makes the
 // machine and runs the program's entry on it. These are the operations of hosts, runners and

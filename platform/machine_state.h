@@ -63,12 +63,15 @@ struct MachineState {
 
 // The current machine's state, null when there is none; set by Machine only.
 inline MachineState* g_state = nullptr;
-[[noreturn]] void no_machine();
+// Ends the program with a message naming the platform call that found no machine.
+[[noreturn]] void no_machine(const char* call);
 
-// The current machine's state; aborts with a message when no machine exists.
-inline MachineState& state() {
+// The current machine's state; aborts with a message naming the caller (the platform call, as
+// every caller is one) when no machine exists. The name is a constant the compiler fills in at
+// the call (std::source_location is not in every standard library we build with).
+inline MachineState& state(const char* caller = __builtin_FUNCTION()) {
   if (g_state == nullptr) [[unlikely]]
-    no_machine();
+    no_machine(caller);
   return *g_state;
 }
 inline bool has_machine() {

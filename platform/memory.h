@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The far heap: blocks of at most 65536 bytes from the machine's memory, which holds
 // MachineOptions::heap_limit bytes at once (1 MiB by default; tests can lower it or make the
 // next allocation fail). Blocks still held when the machine is destroyed are released with it.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // I/O ports of the emulated PC. Every access costs about one microsecond of machine time, as on
 // an ISA bus, and pending interrupts may be delivered at it.
 // 16-bit outputs write the low byte to `port` and the high byte to `port + 1`

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Standard output and process exit.
 namespace pc {
 

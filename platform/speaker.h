@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The standard library's tone and busy-wait routines, over PIT channel 2 and port 0x61.
 namespace pc {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Video memory of the VGA: 256 KB as four planes of 64 KB, stored interleaved (byte 4 x i + p is
 // byte i of plane p), so that in the chain-4 memory mode of mode 0x13 the screen is the plain
 // first 64000 bytes of the array and pixel (x, y) is byte y x 320 + x.

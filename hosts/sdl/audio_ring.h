@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The samples between the machine and the sound device: one producer (the machine's thread)
 // and one consumer (the device's callback), no locks. The consumer holds the fill at a fixed
 // latency: it starts playing once `latency` samples are in, skips back to `latency` when more
@@ -11,6 +12,7 @@
 
 namespace pc {
 
+// The ring of samples, its fill and its counts of underruns, skipped and lost samples.
 class AudioRing {
  public:
   // capacity: a power of two, more than latency + slack.

@@ -1,7 +1,13 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The window host: machine time follows the wall clock (the real-time loop of
 // hosts/shared/realtime_host.h), the screen is a window, the keys come from the desktop and the
-// sound goes to its sound device.
+// sound goes to its sound device. A program hands its entry to run_sdl; SdlHost is for a host of
+// its own making.
+//
+// The machine's Caps Lock and Num Lock follow the desktop's: at a key press where they differ,
+// the window first types the lock key to the machine. So the program starts with Num Lock as
+// the desktop has it (not on, as the BIOS's power-on state would have it) from its first key.
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -38,6 +44,7 @@ struct NoDisplay {
 int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
             const NoDisplay& no_display = {});
 
+// The window host itself: made with its options, opened, then given to a Machine.
 class SdlHost : public RealtimeHost {
  public:
   struct Options {

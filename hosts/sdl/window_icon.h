@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The picture the desktop shows for the program's window (title bar, task switcher).
 #include <cstdint>
 

@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // How the player left the window, kept between runs in the desktop's config directory.
 #include <optional>
 #include <string>
 
 namespace pc {
 
+// The window's size, place and modes, as kept.
 struct WindowState {
   int width = 0, height = 0;  // the window's size out of full screen; 0: none kept
   std::optional<int> x = std::nullopt, y = std::nullopt;  // its position on the desktop

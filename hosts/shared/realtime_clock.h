@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // Machine time following a host's steady clock, for the real-time hosts. The machine runs at the
 // clock's pace from where it stands; a machine that fell far behind (the process was stopped,
 // the desktop stalled, the page was hidden) follows again from where it is instead of rushing
@@ -9,6 +10,7 @@
 
 namespace pc {
 
+// Machine time from a host's clock readings.
 class RealtimeClock {
  public:
   // A reading of the host's steady clock, from whatever origin that clock has.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // What every real-time host shares: the one loop that keeps the machine up with the host's wall
 // clock while the program waits. It catches machine time up with the clock, reads the host's
 // input once a frame and stamps its keys with the machine time they reach the keyboard
@@ -14,6 +15,7 @@
 
 namespace pc {
 
+// The host half that every real-time host shares; a host derives from it and supplies its I/O.
 class RealtimeHost : public Host {
  public:
   using Reading = RealtimeClock::Reading;
@@ -27,6 +29,7 @@ class RealtimeHost : public Host {
   // events before it run as the clock passes them), or until a key went to the machine.
   void key_wait(Machine& machine) override;
 
+  // Pictures shown so far.
   std::uint64_t frames_presented() const { return frames_; }
 
  protected:

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The screen as a real-time host shows it: whether it changed since it was last shown, and its
 // picture in RGB through the machine's own renderer, the one colour conversion of every host.
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace pc {
 
 class Machine;
 
+// What the host last noted of the screen, and its picture.
 class ScreenPicture {
  public:
   enum class Shows : std::uint8_t {

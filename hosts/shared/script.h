@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/requires_cxx20.h"
 // The script format: keys, shots and the window's closing, one command a line, as the headless
 // runner plays them, the window records them (session_record.h) and replays them.
 //   key NAME | shot NAME | at MS key NAME | at MS shot NAME | at MS down NAME | at MS up NAME |
@@ -17,6 +18,7 @@ namespace pc {
 
 class Machine;
 
+// One command of a script, as parse_script reads it.
 struct ScriptCommand {
   // key: pressed and released; down, up: a press or a release alone (timed only); close: the
   // window closed, the program ends with status 0 (timed only).
