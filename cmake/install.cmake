@@ -90,16 +90,17 @@ install(TARGETS ${TESSERA_PACKAGE_TARGETS} EXPORT TesseraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tessera
   INCLUDES DESTINATION ${TESSERA_INCLUDE_DIR})
 
-# The public headers: the library's modules and the machine's top-level headers, without the
-# library's internals and the machine's state (which holds its devices, platform/devices/, the
-# machine's own). Of the hosts, only what a program needs to start one.
+# The public headers: the library's modules and the machine's contract (platform/*.h: what a
+# program and a host call), without the library's internals and the machine's workings
+# (platform/machine, services, devices). Of the hosts, only what a program needs to start one.
 file(GLOB TESSERA_LIB_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
 list(REMOVE_ITEM TESSERA_LIB_HEADERS ${PROJECT_SOURCE_DIR}/lib/page_rows.h
      ${PROJECT_SOURCE_DIR}/lib/short_runs.h ${PROJECT_SOURCE_DIR}/lib/forbidden_calls.h
      ${PROJECT_SOURCE_DIR}/lib/fli_brun.h ${PROJECT_SOURCE_DIR}/lib/coder_loops.h)
-file(GLOB TESSERA_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
-list(REMOVE_ITEM TESSERA_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/platform/machine_state.h)
 install(FILES ${TESSERA_LIB_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/lib COMPONENT tessera)
+# The contract is the machine's include root for programs and hosts (cmake/layers.cmake).
+list(TRANSFORM RC_CONTRACT_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE
+     TESSERA_PLATFORM_HEADERS)
 install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
         COMPONENT tessera)
 install(FILES ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h

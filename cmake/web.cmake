@@ -19,9 +19,16 @@ configure_file(riddle_castle_version.h.in ${PROJECT_BINARY_DIR}/generated/riddle
 add_library(project_version INTERFACE)
 target_include_directories(project_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
+# The layers' include roots, as in the native build (the web host's build still sees the whole
+# tree; the fence is proved natively).
+include(cmake/layers.cmake)
 file(GLOB RC_MACHINE_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/machine/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/services/*.cpp ${PROJECT_SOURCE_DIR}/platform/devices/*.cpp)
 add_library(platform STATIC ${RC_MACHINE_SOURCES} ${RC_TEXT_FONT})
+target_include_directories(platform PRIVATE ${RC_LAYER_MACHINE} INTERFACE ${RC_LAYER_CONTRACT})
+target_compile_options(platform PRIVATE
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/platform/machine/forbidden_calls.h")
 
 add_subdirectory(hosts)
 add_subdirectory(lib)

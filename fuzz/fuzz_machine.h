@@ -16,7 +16,7 @@
 #include "hosts/virtual/virtual_host.h"
 #include "lib/page.h"
 #include "platform/machine.h"
-#include "platform/machine_state.h"
+#include "platform/machine/inspect.h"
 #include "platform/process.h"
 
 namespace fuzz {
@@ -66,7 +66,7 @@ inline void run(const std::function<void(pc::Machine&, pc::VirtualHost&)>& body)
     std::fprintf(stderr, "far heap: %zu bytes not returned\n", machine.heap_used());
     std::abort();
   }
-  const pc::MachineState& s = machine.state();
+  const pc::MachineState& s = pc::machine_state(machine);
   if (!s.text_files.empty() ||
       std::any_of(s.raw_files.begin(), s.raw_files.end(), [](std::FILE* f) { return f; })) {
     std::fprintf(stderr, "a file was left open\n");

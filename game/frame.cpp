@@ -9,6 +9,7 @@
 #include "lib/palette.h"
 #include "lib/util.h"
 #include "platform/process.h"
+#include "platform/vga.h"
 
 namespace game {
 
@@ -40,18 +41,18 @@ void main() {
   play();
   close_riddles();
   tessera::close_page();
-  tessera::set_mode(3);
+  tessera::set_mode(pc::kTextMode);
   pc::exit_process(0);
 }
 
 void set() {
-  tessera::set_mode(0x13);
+  tessera::set_mode(pc::kMode256Colours);
   tessera::dp_palette();
   tessera::fix_palette();
   tessera::init_page(3);
   fp = pc::text_open("pass.dat");
   if (fp == nullptr) {
-    tessera::set_mode(3);
+    tessera::set_mode(pc::kTextMode);
     pc::write_stdout("no!file not font!-pass.dat\n");
     pc::exit_process(255);
   }
@@ -80,7 +81,7 @@ void menu() {
     tessera::fade_out(0, 50, 50);
     close_riddles();
     tessera::close_page();
-    tessera::set_mode(3);
+    tessera::set_mode(pc::kTextMode);
     pc::write_stdout(kRightsNotice);
     pc::exit_process(1);
   }

@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/vga.h"
+
 namespace tessera {
 
-// The pixels of a page.
-inline constexpr std::size_t kPagePixels = 64000;
+// The pixels of a page: the screen's.
+inline constexpr std::size_t kPagePixels = pc::kScreenPixels;
 // A page's coding with 256 spare bytes for the group that crosses the limit.
 inline constexpr std::size_t kCodedBufferBytes = 64256;
 

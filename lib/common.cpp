@@ -1,6 +1,7 @@
 #include "lib/common.h"
 
 #include "platform/bios.h"
+#include "platform/keyboard.h"
 #include "platform/ports.h"
 
 namespace tessera {
@@ -19,14 +20,7 @@ std::uint8_t _attr_null_color = 255;
 std::uint8_t _attr_shade_color = 0;
 std::uint8_t _attr_back_color = 0;
 
-namespace {
-
-constexpr std::uint8_t kKeyboardVector = 9;
-constexpr std::uint16_t kScanCodePort = 0x60;
-constexpr std::uint16_t kPicCommandPort = 0x20;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-
-}  // namespace
+using pc::kEndOfInterrupt, pc::kKeyboardVector, pc::kPicCommandPort;
 
 void set_mode(std::uint16_t mode) {
   pc::bios_set_video_mode(static_cast<std::uint8_t>(mode));
@@ -72,15 +66,15 @@ void reset_multi_key() {
 
 void new_key_vect() {
   pc::disable();
-  const std::uint8_t b = pc::inportb(kScanCodePort);
-  if ((b & 0x80) == 0) {
+  const std::uint8_t b = pc::inportb(pc::kKeyboardDataPort);
+  if ((b & pc::kBreakBit) == 0) {
     if (_key[b] == 0) {
       _key[b] = 1;
       ++_key_press;
     }
   } else {
     // The 0xE0 and 0xE1 prefixes read as releases of keys that are never down.
-    const std::uint8_t c = b & 0x7F;
+    const std::uint8_t c = b & ~pc::kBreakBit;
     if (_key[c] == 1) {
       _key[c] = 0;
       --_key_press;

@@ -8,8 +8,8 @@
 namespace tessera {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = int(kPageWidth);
+constexpr int kHeight = int(kPageHeight);
 
 std::uint8_t* current_page() {
   return page_pointer(_page_number);

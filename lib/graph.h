@@ -37,6 +37,14 @@ void bar_shade(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
 // palette, raw or run-length coded). The page's size and the stream coder (and its coding) are
 // lib/coder.h's.
 
+// A picture's record begins with a head of 4 bytes: the coded stream's length (16 bits,
+// little-endian), whether the page is coded (else 64000 raw bytes follow), whether a palette of
+// 768 bytes comes before the page.
+inline constexpr std::size_t kPictureHeadBytes = 4;
+inline constexpr std::size_t kPictureCodedLengthAt = 0;
+inline constexpr std::size_t kPictureCodedAt = 2;
+inline constexpr std::size_t kPicturePaletteAt = 3;
+
 // Statuses of the loaders; on 1 to 4 nothing is drawn and no colour changes.
 inline constexpr std::uint8_t kPictureDrawn = 0;
 inline constexpr std::uint8_t kPictureNoFile = 1;      // the file cannot be opened

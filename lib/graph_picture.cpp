@@ -14,7 +14,6 @@ constexpr std::size_t kHeaderBytes = 274;
 constexpr std::size_t kCountAt = 17;
 constexpr std::size_t kOffsetsAt = 18;
 constexpr std::uint8_t kMaxPictures = 64;
-constexpr std::size_t kRecordHeadBytes = 4;
 // Two bytes a pixel at worst (literal groups of one).
 constexpr std::size_t kLongestStream = 2 * kPagePixels;
 
@@ -60,7 +59,7 @@ std::uint8_t load_picture(const char* name, std::uint8_t index) {
   std::uint8_t header[kHeaderBytes] = {};
   const std::size_t header_read = bytes_read(pc::raw_read(handle, header, sizeof header));
   std::uint8_t status = kPictureDrawn;
-  std::uint8_t head[kRecordHeadBytes] = {};
+  std::uint8_t head[kPictureHeadBytes] = {};
   std::uint8_t* coded = nullptr;
   std::size_t coded_length = 0;
   if (std::memcmp(header, kIdentification, sizeof kIdentification) != 0) {
@@ -76,8 +75,8 @@ std::uint8_t load_picture(const char* name, std::uint8_t index) {
     if (pc::raw_seek(handle, offset) != offset ||
         bytes_read(pc::raw_read(handle, head, sizeof head)) < sizeof head) {
       status = kPictureNoIndex;
-    } else if (head[2] != 0) {
-      coded_length = head[0] | head[1] << 8;
+    } else if (head[kPictureCodedAt] != 0) {
+      coded_length = head[kPictureCodedLengthAt] | head[kPictureCodedLengthAt + 1] << 8;
       // Taken before the palette changes, so that a refusal changes nothing.
       if (coded_length > 0) {
         coded = static_cast<std::uint8_t*>(pc::far_alloc(coded_length));
@@ -89,9 +88,9 @@ std::uint8_t load_picture(const char* name, std::uint8_t index) {
     pc::raw_close(handle);
     return status;
   }
-  if (head[3] != 0) show_palette(handle);
+  if (head[kPicturePaletteAt] != 0) show_palette(handle);
   std::uint8_t* page = page_pointer(_page_number);
-  if (head[2] != 0) {
+  if (head[kPictureCodedAt] != 0) {
     if (coded != nullptr) {
       decode_stream(coded, bytes_read(pc::raw_read(handle, coded, coded_length)), page);
       pc::far_free(coded);

@@ -1,5 +1,6 @@
 #include "lib/graph.h"
 #include "lib/image.h"
+#include "lib/page.h"
 #include "platform/memory.h"
 
 namespace tessera {
@@ -74,8 +75,9 @@ void close_window(std::int16_t x, std::int16_t y, std::uint8_t* block) {
 
 std::uint8_t center_window(std::int16_t* x, std::int16_t* y, std::uint8_t** block, std::int16_t w,
                            std::int16_t h) {
-  const int x1 = half_down(320 - w), y1 = half_down(200 - h);
-  const int x2 = half_down(320 + w), y2 = half_down(200 + h);
+  constexpr int kWidth = int(kPageWidth), kHeight = int(kPageHeight);
+  const int x1 = half_down(kWidth - w), y1 = half_down(kHeight - h);
+  const int x2 = half_down(kWidth + w), y2 = half_down(kHeight + h);
   const std::uint8_t status = open_window(s16(x1), s16(y1), s16(x2), s16(y2), block);
   if (status == kWindowDone) {
     *x = s16(x1);

@@ -4,6 +4,7 @@
 
 #include "lib/common.h"
 #include "platform/files.h"
+#include "platform/fm.h"
 #include "platform/interrupts.h"
 #include "platform/machine_time.h"
 #include "platform/memory.h"
@@ -30,7 +31,6 @@ std::uint8_t clock_in = 0;
 
 namespace {
 
-constexpr std::uint16_t kFmPort = 0x388;
 constexpr std::uint32_t kDefaultTempo = 500000;
 constexpr std::uint32_t kTrackDone = 0x7FFFFFFF;
 constexpr std::uint16_t kIdleTicks = 0xFFFF;
@@ -120,7 +120,7 @@ std::uint16_t choose_track() {
 
 void init_midi() {
   if (clock_in) return;
-  if (!sound_cold_init(kFmPort)) {
+  if (!sound_cold_init(pc::kFmAddressPort)) {
     fm_ok = 0;
     return;
   }

@@ -1,11 +1,12 @@
 // The OPL2 driver: a software copy of every slot's parameters, from which each register value
 // is computed, and table-driven frequencies.
 #include "lib/midi.h"
+#include "platform/fm.h"
 #include "platform/ports.h"
 
 namespace tessera {
 
-std::uint16_t gen_addr = 0x388;
+std::uint16_t gen_addr = pc::kFmAddressPort;
 std::uint8_t paramSlot[kFmSlots][kSlotParams] = {};
 
 const std::uint8_t slot_offset[kFmSlots] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
@@ -82,9 +83,7 @@ namespace {
 constexpr std::uint16_t kNoBend = 0x2000;
 constexpr std::uint16_t kMaxBend = 0x3FFF;
 constexpr std::uint8_t kKeyOn = 0x20;
-constexpr int kAddressPause = 6;
-constexpr int kDataPause = 35;
-constexpr int kTimerWait = 200;
+constexpr unsigned kTimerWait = 200;
 constexpr unsigned kParamCount = 13;
 
 bool melodic_voice(std::uint16_t voice) {
@@ -103,17 +102,17 @@ std::uint8_t read_status() {
   return pc::inportb(gen_addr);
 }
 
-void pause_reads(int count) {
-  pc::inportb_repeat(gen_addr, static_cast<unsigned>(count));
+void pause_reads(unsigned count) {
+  pc::inportb_repeat(gen_addr, count);
 }
 
 }  // namespace
 
 void send_output(std::uint8_t reg, std::uint8_t value) {
   pc::outportb(gen_addr, reg);
-  pause_reads(kAddressPause);
+  pause_reads(pc::kFmReadsAfterAddress);
   pc::outportb(static_cast<std::uint16_t>(gen_addr + 1), value);
-  pause_reads(kDataPause);
+  pause_reads(pc::kFmReadsAfterData);
 }
 
 std::uint8_t BoardInstalled() {
@@ -126,7 +125,10 @@ std::uint8_t BoardInstalled() {
   const std::uint8_t s2 = read_status();
   send_output(4, 0x60);
   send_output(4, 0x80);
-  return (s1 & 0xE0) == 0 && (s2 & 0xE0) == 0xC0 ? 1 : 0;
+  // Nothing expired at first; after the wait timer 1 has, with the interrupt request.
+  constexpr std::uint8_t kExpired = pc::kFmStatusIrq | pc::kFmStatusTimer1 | pc::kFmStatusTimer2;
+  return (s1 & kExpired) == 0 && (s2 & kExpired) == (pc::kFmStatusIrq | pc::kFmStatusTimer1) ? 1
+                                                                                             : 0;
 }
 
 std::uint8_t sound_cold_init(std::uint16_t port) {

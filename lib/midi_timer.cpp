@@ -5,6 +5,7 @@
 #include "lib/midi.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "platform/timer.h"
 
 namespace tessera {
 
@@ -18,12 +19,9 @@ TimeOutRoutine time_out_routine = case_time_out;
 
 namespace {
 
-constexpr std::uint8_t kTimerVector = 8;
-constexpr std::uint16_t kPitChannel0 = 0x40;
-constexpr std::uint16_t kPitControl = 0x43;
-constexpr std::uint8_t kChannel0Mode3 = 0x36;
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
+using pc::kEndOfInterrupt, pc::kPicCommandPort, pc::kPitControl, pc::kPitCounter0, pc::kTimerVector;
+constexpr std::uint8_t kChannel0SquareWave =
+    pc::pit_control_word(0, pc::PitAccess::low_then_high, pc::kPitSquareWave);
 constexpr std::uint16_t kFastestDivisor = 119;
 // Calls of the routine one after another in one interrupt, catching up with its own overruns.
 constexpr unsigned kCatchUpRuns = 16;
@@ -31,9 +29,9 @@ constexpr unsigned kCatchUpRuns = 16;
 }  // namespace
 
 void clock_rate(std::uint16_t divisor) {
-  pc::outportb(kPitControl, kChannel0Mode3);
-  pc::outportb(kPitChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
-  pc::outportb(kPitChannel0, static_cast<std::uint8_t>(divisor >> 8));
+  pc::outportb(kPitControl, kChannel0SquareWave);
+  pc::outportb(kPitCounter0, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::outportb(kPitCounter0, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 void set_clock_rate(std::uint16_t divisor) {
@@ -74,7 +72,7 @@ void new_clock_int() {
   if ((clock_div_high + carry) != 0 && old_int_08 != nullptr) {
     old_int_08();  // it acknowledges the interrupt controller itself
   } else {
-    pc::outportb(kPicCommand, kEndOfInterrupt);
+    pc::outportb(kPicCommandPort, kEndOfInterrupt);
   }
   --sound_delay;
   if (sound_delay == 0 && !user_routine_on) {

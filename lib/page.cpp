@@ -26,15 +26,9 @@ constexpr int kWidth = static_cast<int>(kPageWidth);
 constexpr int kHeight = static_cast<int>(kPageHeight);
 constexpr std::uint16_t kBufferBytes = 16000;
 
-constexpr std::uint16_t kSequencer = 0x3C4;
-constexpr std::uint16_t kGraphics = 0x3CE;
-constexpr std::uint16_t kCrtc = 0x3D4;
-constexpr std::uint8_t kMapMask = 0x02;
-constexpr std::uint8_t kMemoryMode = 0x04;
-constexpr std::uint8_t kReadMap = 0x04;
-constexpr std::uint8_t kGraphicsMode = 0x05;
-constexpr std::uint8_t kPlanar = 0x06;
-constexpr std::uint8_t kChain4 = 0x0E;
+using pc::kAllPlanes, pc::kChain4, pc::kCrtcIndex, pc::kGraphicsData, pc::kGraphicsIndex,
+    pc::kGraphicsMode, pc::kMapMask, pc::kMemoryMode, pc::kPlanar, pc::kReadMapSelect,
+    pc::kSequencerIndex, pc::kStartAddressHigh, pc::kStartAddressLow, pc::kWriteModeBits;
 
 // Which entries hold a page of their own; the others are pointed at the current video memory
 // whenever they are used, so they follow the machine the library runs on.
@@ -167,19 +161,20 @@ void activity_page_step(std::uint8_t page, std::uint8_t step, std::uint16_t mill
 }
 
 void write_mode(std::uint8_t mode) {
-  pc::outportb(kGraphics, kGraphicsMode);
-  const std::uint8_t value = pc::inportb(kGraphics + 1);
-  pc::outportb(kGraphics + 1, static_cast<std::uint8_t>((value & ~3u) | (mode & 3u)));
+  pc::outportb(kGraphicsIndex, kGraphicsMode);
+  const std::uint8_t value = pc::inportb(kGraphicsData);
+  pc::outportb(kGraphicsData,
+               static_cast<std::uint8_t>((value & ~kWriteModeBits) | (mode & kWriteModeBits)));
 }
 
 void set_start_addr(std::uint16_t address) {
-  set_index(kCrtc, 0x0C, static_cast<std::uint8_t>(address >> 8));
-  set_index(kCrtc, 0x0D, static_cast<std::uint8_t>(address));
+  set_index(kCrtcIndex, kStartAddressHigh, static_cast<std::uint8_t>(address >> 8));
+  set_index(kCrtcIndex, kStartAddressLow, static_cast<std::uint8_t>(address));
 }
 
 void copy_buffer_to_buffer(std::uint8_t src, std::uint8_t dst) {
   if (src > 3 || dst > 3) return;
-  set_index(kSequencer, kMemoryMode, kPlanar);
+  set_index(kSequencerIndex, kMemoryMode, kPlanar);
   write_mode(1);
   const std::uint16_t from = static_cast<std::uint16_t>(kBufferBytes * src);
   const std::uint16_t to = static_cast<std::uint16_t>(kBufferBytes * dst);
@@ -188,7 +183,7 @@ void copy_buffer_to_buffer(std::uint8_t src, std::uint8_t dst) {
     pc::vga_write(static_cast<std::uint16_t>(to + i), 0);
   }
   write_mode(0);
-  set_index(kSequencer, kMemoryMode, kChain4);
+  set_index(kSequencerIndex, kMemoryMode, kChain4);
 }
 
 void copy_buffer_to_page(std::uint8_t buffer, std::uint8_t page) {
@@ -197,14 +192,14 @@ void copy_buffer_to_page(std::uint8_t buffer, std::uint8_t page) {
   if (page == 0) return copy_buffer_to_buffer(buffer, 0);
   std::uint8_t* to = entry(page);
   const std::uint16_t base = static_cast<std::uint16_t>(kBufferBytes * buffer);
-  set_index(kSequencer, kMemoryMode, kPlanar);
+  set_index(kSequencerIndex, kMemoryMode, kPlanar);
   for (int q = 3; q >= 0; --q) {
-    set_index(kGraphics, kReadMap, static_cast<std::uint8_t>(q));
+    set_index(kGraphicsIndex, kReadMapSelect, static_cast<std::uint8_t>(q));
     for (std::uint16_t i = 0; i < kBufferBytes; ++i) {
       to[4 * i + q] = pc::vga_read(static_cast<std::uint16_t>(base + i));
     }
   }
-  set_index(kSequencer, kMemoryMode, kChain4);
+  set_index(kSequencerIndex, kMemoryMode, kChain4);
 }
 
 void copy_page_to_buffer(std::uint8_t page, std::uint8_t buffer) {
@@ -213,15 +208,15 @@ void copy_page_to_buffer(std::uint8_t page, std::uint8_t buffer) {
   if (page == 0) return copy_buffer_to_buffer(0, buffer);
   const std::uint8_t* from = entry(page);
   const std::uint16_t base = static_cast<std::uint16_t>(kBufferBytes * buffer);
-  set_index(kSequencer, kMemoryMode, kPlanar);
+  set_index(kSequencerIndex, kMemoryMode, kPlanar);
   for (int q = 3; q >= 0; --q) {
-    set_index(kSequencer, kMapMask, static_cast<std::uint8_t>(1u << q));
+    set_index(kSequencerIndex, kMapMask, static_cast<std::uint8_t>(1u << q));
     for (std::uint16_t i = 0; i < kBufferBytes; ++i) {
       pc::vga_write(static_cast<std::uint16_t>(base + i), from[4 * i + q]);
     }
   }
-  set_index(kSequencer, kMapMask, 0x0F);
-  set_index(kSequencer, kMemoryMode, kChain4);
+  set_index(kSequencerIndex, kMapMask, kAllPlanes);
+  set_index(kSequencerIndex, kMemoryMode, kChain4);
 }
 
 }  // namespace tessera

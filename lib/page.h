@@ -12,12 +12,14 @@
 // above 3 copies nothing. No call reports an error but init_page.
 #include <cstdint>
 
+#include "platform/vga.h"
+
 namespace tessera {
 
-// A page's size: 320 x 200 pixels, one byte each.
-inline constexpr unsigned kPageWidth = 320;
-inline constexpr unsigned kPageHeight = 200;
-inline constexpr unsigned kPageBytes = 64000;
+// A page's size: the screen's, 320 x 200 pixels, one byte each.
+inline constexpr unsigned kPageWidth = pc::kScreenWidth;
+inline constexpr unsigned kPageHeight = pc::kScreenHeight;
+inline constexpr unsigned kPageBytes = pc::kScreenPixels;
 
 // Where each page's first pixel is. Entries of pages that are not allocated refer to video
 // memory, from program start on, so drawing on such a page draws on the screen.

@@ -3,15 +3,12 @@
 #include "lib/common.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "platform/vga.h"
 
 namespace tessera {
 namespace {
 
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kInputStatus = 0x3DA;
-constexpr std::uint8_t kRetraceBit = 0x08;
+using pc::kDacData, pc::kDacReadIndex, pc::kDacWriteIndex, pc::kInputStatus, pc::kRetraceBit;
 constexpr int kStepLevels = 64;
 
 void write_dac(const std::uint8_t* colours, std::uint8_t start, std::uint32_t count) {

@@ -11,7 +11,7 @@ pc::InterruptHandler old_cycle_vect = nullptr;
 
 namespace {
 
-constexpr std::uint8_t kUserTickVector = 0x1C;
+using pc::kUserTickVector;
 
 // Ticks since the last rotation; kept across periods of cycling.
 std::uint16_t tick_counter = 0;

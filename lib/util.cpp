@@ -7,6 +7,7 @@
 #include "lib/johab.h"
 #include "lib/page.h"
 #include "platform/ports.h"
+#include "platform/timer.h"
 
 namespace tessera {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr std::uint8_t kFaceColour = 7;
 constexpr std::uint8_t kHighlight = 9;
 constexpr std::uint16_t kKeySpace = 0x20;
-constexpr std::uint16_t kTimerCount = 0x40;
 
 // Highlight x by choice: 0 = no, 1 = yes.
 constexpr std::int16_t kYesNoX[2] = {182, 88};
@@ -74,7 +74,7 @@ int byte_length(const char* s) {
 }
 
 void noise_rows(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  std::uint16_t s = pc::inport(kTimerCount);
+  std::uint16_t s = pc::inport(pc::kPitCounter0);
   std::uint8_t* page = page_pointer(_page_number);
   for (std::int32_t y = y1; y <= y2; ++y) {
     for (std::int32_t x = x1; x <= x2; ++x) {

@@ -11,6 +11,18 @@
 
 namespace pc {
 
+// The vectors of the IRQs and of the BIOS's user tick.
+inline constexpr std::uint8_t kTimerVector = 8;        // IRQ 0, the PIT's channel 0
+inline constexpr std::uint8_t kKeyboardVector = 9;     // IRQ 1, a byte in the keyboard controller
+inline constexpr std::uint8_t kUserTickVector = 0x1C;  // called by the BIOS's timer handler
+inline constexpr int kTimerIrq = 0, kKeyboardIrq = 1;
+
+// The interrupt controller's command port: kEndOfInterrupt written there ends the IRQ in service
+// (a read gives the requests pending). The mask port reads 0: every IRQ is enabled.
+inline constexpr std::uint16_t kPicCommandPort = 0x20;
+inline constexpr std::uint16_t kPicMaskPort = 0x21;
+inline constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
 // A handler: a plain function, called with the interrupt flag as it was (the BIOS's handlers
 // and the library's disable it themselves). Null on a vector: the interrupt does nothing.
 using InterruptHandler = void (*)();

@@ -7,6 +7,13 @@
 
 namespace pc {
 
+// The keyboard controller's data port: the byte of the last key event, a make code, or a break
+// code (the make code with kBreakBit), or a prefix.
+inline constexpr std::uint16_t kKeyboardDataPort = 0x60;
+inline constexpr std::uint8_t kBreakBit = 0x80;
+inline constexpr std::uint8_t kExtendedPrefix = 0xE0;  // before each byte of a grey key
+inline constexpr std::uint8_t kPausePrefix = 0xE1;     // before the Pause key's bytes
+
 // A key of the PC keyboard, as a host hands it to Machine::key_down and key_up.
 struct Key {
   std::uint8_t scan = 0;  // set-1 make code, 1 to 0x7F
@@ -19,9 +26,9 @@ struct Key {
 namespace keys {
 inline constexpr Key esc{0x01}, backspace{0x0E}, tab{0x0F}, enter{0x1C}, space{0x39};
 inline constexpr Key left_shift{0x2A}, right_shift{0x36}, ctrl{0x1D}, alt{0x38};
+inline constexpr Key caps_lock{0x3A}, num_lock{0x45}, scroll_lock{0x46};
 inline constexpr Key left{0x4B, true}, right{0x4D, true}, up{0x48, true}, down{0x50, true};
 inline constexpr Key f1{0x3B};  // F1 to F10 are 0x3B to 0x44
-inline constexpr Key caps_lock{0x3A}, num_lock{0x45};
 }  // namespace keys
 
 // The key that types c on the US layout (shift set when it needs it); false for a character no

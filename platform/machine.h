@@ -94,9 +94,9 @@ class Machine {
   // Renders audio up to now and hands it to the host (when the host wants audio).
   void sync_audio();
 
-  MachineState& state() { return *state_; }
-
  private:
+  // Tests reach the state through platform/machine/inspect.h.
+  friend MachineState& machine_state(Machine& machine);
   std::unique_ptr<MachineState> state_;
 };
 

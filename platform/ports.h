@@ -8,11 +8,12 @@
 
 namespace pc {
 
-// One byte from or to a port. The ports the machine has: 0x20 (end of interrupt with 0x20),
-// 0x40 to 0x43 (PIT), 0x60 (keyboard data), 0x61 (speaker gate and data), 0x388 and 0x389 (FM
-// chip), 0x3C4/0x3C5 (sequencer), 0x3C7 to 0x3C9 (DAC), 0x3CE/0x3CF (graphics controller),
-// 0x3D4/0x3D5 (CRT controller), 0x3DA (input status: bit 3 in the vertical retrace). Reads of
-// any other port give 0xFF; writes to one go nowhere.
+// One byte from or to a port. The ports the machine has, each named in the header of its
+// device: 0x20 and 0x21 (the interrupt controller, platform/interrupts.h), 0x40 to 0x43 (the
+// PIT, platform/timer.h), 0x60 (keyboard data, platform/keyboard.h), 0x61 (speaker gate and
+// data, platform/speaker.h), 0x388 and 0x389 (the FM card, platform/fm.h), 0x3C0 to 0x3DF (the
+// VGA: sequencer, DAC, graphics and CRT controllers, input status, platform/vga.h). Reads of any
+// other port give 0xFF; writes to one go nowhere.
 std::uint8_t inportb(std::uint16_t port);
 // count reads of port in a row, each exactly as one inportb (its time, and the interrupts due
 // after it delivered there); returns the value of the last one, 0xFF when count is 0.

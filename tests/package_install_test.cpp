@@ -87,23 +87,19 @@ scratch::Dir* Package::dir_ = nullptr;
 fs::path Package::prefix_;
 int Package::install_status_ = -1;
 
-// Only the library's interface: its headers and the machine's, the hosts' entry headers, the
-// archives, the package files. Every installed header compiles against the installed tree alone.
+// Only the library's interface: its headers and the machine's contract (what a program and a host
+// call), the hosts' entry headers, the archives, the package files; not the machine's workings.
+// Every installed header compiles against the installed tree alone.
 TEST_F(Package, InstallsThePublicInterfaceOnly) {
   const fs::path include = prefix_ / "include/tessera";
-  EXPECT_TRUE(fs::exists(include / "lib/page.h"));
-  EXPECT_TRUE(fs::exists(include / "platform/ports.h"));
-  EXPECT_TRUE(fs::exists(include / "hosts/virtual/runner.h"));
-  EXPECT_FALSE(fs::exists(include / "lib/page_rows.h"));
-  EXPECT_FALSE(fs::exists(include / "lib/short_runs.h"));
-  EXPECT_FALSE(fs::exists(include / "lib/coder_loops.h"));
-  EXPECT_FALSE(fs::exists(include / "lib/fli_brun.h"));
-  EXPECT_FALSE(fs::exists(include / "lib/forbidden_calls.h"));
-  EXPECT_FALSE(fs::exists(include / "platform/machine_state.h"));
-  EXPECT_FALSE(fs::exists(include / "platform/devices"));
-  EXPECT_FALSE(fs::exists(include / "game"));
-  EXPECT_FALSE(fs::exists(include / "tools"));
-  EXPECT_FALSE(fs::exists(include / "tests"));
+  for (const char* header :
+       {"lib/page.h", "platform/ports.h", "platform/timer.h", "platform/machine.h",
+        "platform/host.h", "hosts/virtual/runner.h"})
+    EXPECT_TRUE(fs::exists(include / header)) << header;
+  for (const char* internal : {"lib/page_rows.h", "lib/short_runs.h", "lib/coder_loops.h",
+                               "lib/fli_brun.h", "lib/forbidden_calls.h", "platform/machine",
+                               "platform/devices", "platform/services", "game", "tools", "tests"})
+    EXPECT_FALSE(fs::exists(include / internal)) << internal;
 
   // With the flags pkg-config gives, the window host's where it was built.
   const fs::path pkgconfig = prefix_ / RC_INSTALL_LIBDIR / "pkgconfig";

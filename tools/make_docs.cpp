@@ -50,9 +50,9 @@ const std::vector<Page> kPages = {
     {"platform.md",
      "platform: the emulated PC",
      {"platform/machine.h", "platform/machine_time.h", "platform/host.h", "platform/ports.h",
-      "platform/interrupts.h", "platform/bios.h", "platform/vga.h", "platform/keyboard.h",
-      "platform/files.h", "platform/memory.h", "platform/process.h", "platform/speaker.h",
-      "platform/fm_synth.h", "platform/requires_cxx20.h"}},
+      "platform/interrupts.h", "platform/bios.h", "platform/timer.h", "platform/vga.h",
+      "platform/keyboard.h", "platform/files.h", "platform/memory.h", "platform/process.h",
+      "platform/speaker.h", "platform/fm.h", "platform/fm_synth.h", "platform/requires_cxx20.h"}},
     {"hosts.md",
      "hosts: the window, the headless runner and the real-time loop they share",
      {"hosts/virtual/runner.h", "hosts/shared/script.h", "hosts/sdl/sdl_host.h",
@@ -652,7 +652,8 @@ std::string index_page() {
   out << "One page a module, written by `make docs` from the comments of its header (the headers\n"
          "are the source of truth). Calls, arguments, units, ranges, statuses and what each call\n"
          "does with bad input are said there. The [cheat sheet](cheatsheet.md) lists every call\n"
-         "on one line.\n\n";
+         "on one line. How the parts fit together, the layers, the machine and its devices, the\n"
+         "hosts and the data: [architecture](architecture.md).\n\n";
   for (const Page& p : kPages) out << "- [" << p.title << "](" << p.file << ")\n";
   return out.str();
 }

@@ -34,10 +34,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Riddle Castle (수수께끼의 성)";
-constexpr int kWidth = 320, kHeight = 200;
-constexpr int kTextWidth = kTextColumns * 8, kTextHeight = kTextRows * 16;
+constexpr int kTextWidth = kTextColumns * kCharWidth, kTextHeight = kTextRows * kCharHeight;
 // The window's smallest size, and the unit of its sizes: the picture at 4:3.
-constexpr int kUnitWidth = 320, kUnitHeight = 240;
+constexpr int kUnitWidth = kScreenWidth, kUnitHeight = kDisplayHeight;
 // How often a wait hands freshly made sound to the ring: well inside the ring's margin.
 constexpr RealtimeClock::Reading kAudioPeriod = RealtimeHost::kFrame / 2;
 constexpr std::size_t kRingCapacity = 1 << 15;
@@ -191,7 +190,7 @@ bool SdlHost::create_window(int x, int y, std::string& error) {
   if (renderer_ != nullptr) set_window_title(window_, kTitle);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kWidth, kHeight);
+                                 kScreenWidth, kScreenHeight);
     text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, kTextWidth, kTextHeight);
   }
@@ -406,7 +405,8 @@ void SdlHost::show(const Machine&, const ScreenPicture& screen, bool) {
 
 void SdlHost::fit_text_screen(bool text) {
   if (window_ == nullptr) return;
-  constexpr int kTextWindowWidth = 640, kTextWindowHeight = 480;  // 640 x 400 at 4:3
+  // The text screen at 4:3.
+  constexpr int kTextWindowWidth = kTextWidth, kTextWindowHeight = kTextWidth * 3 / 4;
   if (!text) {
     if (size_before_text_) {
       SDL_SetWindowSize(window_, size_before_text_->first, size_before_text_->second);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/vga.h"
+
 namespace pc {
 
 namespace {
@@ -53,9 +55,9 @@ SDL_Rect picture_box(int width, int height, bool integer_scale) {
     w = height * 4 / 3;
   }
   if (integer_scale) {
-    const int k = std::max(1, std::min(width / 320, height / 240));
-    w = 320 * k;
-    h = 240 * k;
+    const int k = std::max(1, std::min(width / kScreenWidth, height / kDisplayHeight));
+    w = kScreenWidth * k;
+    h = kDisplayHeight * k;
   }
   return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
 }

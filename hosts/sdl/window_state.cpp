@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/vga.h"
+
 namespace pc {
 
 namespace {
 
-constexpr int kMinWidth = 320, kMinHeight = 240, kMaxSide = 32768;
+constexpr int kMinWidth = kScreenWidth, kMinHeight = kDisplayHeight, kMaxSide = 32768;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);

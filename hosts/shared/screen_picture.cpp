@@ -9,9 +9,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint8_t kGraphicsMode = 0x13;
-constexpr std::size_t kScreenBytes = 320 * 200;
-
 // Copies `size` bytes from `from` to `to`; true when they differed.
 bool take(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
   if (std::memcmp(to, from, size) == 0) return false;
@@ -23,9 +20,9 @@ bool take(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
 
 bool ScreenPicture::update(const Machine& machine) {
   const bool on = machine.display_on();
-  const Shows shows = machine.text_mode() && on                     ? Shows::text
-                      : machine.video_mode() == kGraphicsMode && on ? Shows::picture
-                                                                    : Shows::nothing;
+  const Shows shows = machine.text_mode() && on                       ? Shows::text
+                      : machine.video_mode() == kMode256Colours && on ? Shows::picture
+                                                                      : Shows::nothing;
   const int width = machine.screen_width(), height = machine.screen_height();
   bool changed = !noted_ || shows != shows_ || width != width_ || height != height_;
   noted_ = true;
@@ -38,12 +35,12 @@ bool ScreenPicture::update(const Machine& machine) {
     return take(characters_, machine.text_characters(), sizeof characters_) || changed;
   }
   // The screen begins at the CRT start address and wraps at the end of video memory.
-  pixels_.resize(kScreenBytes);
+  pixels_.resize(kScreenPixels);
   const std::uint8_t* vram = machine.video_memory();
   const std::uint32_t base = std::uint32_t(machine.start_address()) * 4 % kVideoMemoryBytes;
-  const std::size_t first = std::min<std::size_t>(kScreenBytes, kVideoMemoryBytes - base);
+  const std::size_t first = std::min<std::size_t>(kScreenPixels, kVideoMemoryBytes - base);
   changed |= take(pixels_.data(), vram + base, first);
-  changed |= take(pixels_.data() + first, vram, kScreenBytes - first);
+  changed |= take(pixels_.data() + first, vram, kScreenPixels - first);
   return changed;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The keyboard controller and the keyboard's typematic repeat: host key events become set-1
-// bytes that wait in the controller, in time order, until IRQ 1 is free to latch the next one
-// into port 0x60.
+// The keyboard controller at port 0x60 and the keyboard's typematic repeat: host key events
+// become set-1 bytes that wait in the controller, in time order, until IRQ 1 is free to latch
+// the next one into the data port.
 #include <cstdint>
 #include <deque>
 
-#include "platform/devices/scheduler.h"
+#include "platform/devices/pic.h"
+#include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/machine/board.h"
 
 namespace pc {
 
@@ -14,39 +16,44 @@ namespace pc {
 inline constexpr MachineTime kRepeatDelay = MachineTime::from_ms(500);
 inline constexpr MachineTime kRepeatPeriod = MachineTime::from_us(91743);
 
-class KeyboardController {
+class KeyboardController final : public Device {
  public:
+  KeyboardController(Board& board, Pic& pic);
+
   // A press at `at`; with typematic the key repeats until released or another key is pressed.
-  void press(Scheduler& scheduler, Key key, MachineTime at, bool typematic);
-  void release(Scheduler& scheduler, Key key, MachineTime at);
-
-  bool has_byte() const { return !bytes_.empty(); }
-  MachineTime next_byte_time() const { return bytes_.front().time; }  // when has_byte()
-  // The next byte moves into port 0x60.
-  void latch();
-  std::uint8_t data() const { return data_; }
-
-  bool repeating() const { return repeating_; }
-  MachineTime next_repeat() const { return next_repeat_.get(); }
-  // The held key sends its make code again at the repeat time.
-  void repeat(Scheduler& scheduler);
-
+  void press(Key key, MachineTime at, bool typematic);
+  void release(Key key, MachineTime at);
+  // Key events pressed or released so far.
   std::uint64_t key_events() const { return key_events_; }
+
+  // The data port reads the byte latched last.
+  std::uint8_t read_port(std::uint16_t port, MachineTime now) override;
+  // The next byte when IRQ 1 is free (it waits in the controller until then), or the held key's
+  // repeat; the byte first when both fall at once.
+  void run_event() override;
+  // IRQ 1 is free again: the next byte may go.
+  void irq_ended() override { reschedule(); }
 
  private:
   struct KeyByte {
     MachineTime time;
     std::uint8_t byte;
   };
-  void insert(Scheduler& scheduler, MachineTime at, std::uint8_t byte);
-  void send(Scheduler& scheduler, Key key, bool release, MachineTime at);
+  bool byte_latchable() const { return !bytes_.empty() && !pic_.busy(kKeyboardIrq); }
+  void insert(MachineTime at, std::uint8_t byte);
+  void send(Key key, bool release, MachineTime at);
+  // The next event's time: the earlier of the latchable byte and the repeat.
+  void reschedule();
 
+  Board& board_;
+  Pic& pic_;
   std::deque<KeyByte> bytes_;
   std::uint8_t data_ = 0;
   std::uint64_t key_events_ = 0;
   bool repeating_ = false;
   Key repeat_key_;
-  EventTime next_repeat_;
+  MachineTime next_repeat_;
+  EventTime next_event_;
 };
 
 }  // namespace pc

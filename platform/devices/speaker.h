@@ -1,28 +1,25 @@
 #pragma once
-// The PC speaker: port 0x61 (gate of PIT channel 2 and speaker data) and the square wave it
-// plays, mixed into the samples of the FM card; and the tone the C library last set, for the trace.
+// The PC speaker: port 0x61 (the gate of PIT channel 2 and the speaker's data bit) and the
+// square wave it plays, added to the machine's sound; and the tone the C library last set, for
+// the trace.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/devices/pit.h"
+#include "platform/machine/board.h"
 
 namespace pc {
 
-class Speaker {
+class Speaker final : public Device {
  public:
-  std::uint8_t read_port(MachineTime now) const {
-    // Bit 4 follows the DRAM refresh of PIT channel 1 (a count of 18, about 15 us); programs
-    // time short delays by its toggles.
-    return std::uint8_t((port61_ & 0x0F) | ((now.clocks / 18) & 1 ? 0x10 : 0));
-  }
-  bool gate_changes(std::uint8_t value) const { return (value ^ port61_) & 3; }
-  void write_port(std::uint8_t value) { port61_ = value; }
+  Speaker(Board& board, const Pit& pit);
 
-  bool audible(const PitChannel& channel2) const { return (port61_ & 3) == 3 && channel2.loaded; }
-  // Adds channel 2's square wave to count samples at kFmSampleRate, the first being sample
-  // number `first` since power-on.
-  void mix(std::int16_t* buffer, std::size_t count, std::uint64_t first,
-           const PitChannel& channel2) const;
+  // Port 0x61: bit 4 follows the memory refresh of PIT channel 1 (a count of 18, about 15 us);
+  // programs time short delays by its toggles.
+  std::uint8_t read_port(std::uint16_t port, MachineTime now) override;
+  void write_port(std::uint16_t port, std::uint8_t value, MachineTime now) override;
+  // Channel 2's square wave while the gate and the data bit are on and a count is in.
+  void play(Mix& mix) override;
 
   // The C library's sound() and nosound(): true when the tone changed (0 is off).
   bool set_tone(unsigned hz) {
@@ -32,6 +29,8 @@ class Speaker {
   }
 
  private:
+  Board& board_;
+  const Pit& pit_;
   std::uint8_t port61_ = 0;
   unsigned tone_hz_ = 0;
 };

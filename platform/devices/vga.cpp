@@ -12,16 +12,38 @@ namespace {
 // A frame is kPitHz / kFrameHz clocks, not a whole number: time is counted in clocks x kFrameHz,
 // in which a frame is exactly kPitHz units and no rounding builds up from frame to frame.
 constexpr std::uint64_t kFrameUnits = kPitHz;
-constexpr std::uint64_t kRetraceStart = kFrameUnits - kFrameUnits / 20;
+// The vertical retrace takes the last twentieth of each frame (0.7 ms of 14.3).
+constexpr std::uint64_t kRetraceShare = 20;
+constexpr std::uint64_t kRetraceStart = kFrameUnits - kFrameUnits / kRetraceShare;
+// The input status: the retrace bit, and bit 0 (the display is not drawing), set with it.
+constexpr std::uint8_t kStatusInRetrace = kRetraceBit | 0x01;
 
 bool in_retrace(MachineTime t) {
   return (t.clocks * kFrameHz) % kFrameUnits >= kRetraceStart;
 }
 
 std::uint8_t status_at(MachineTime t) {
-  return in_retrace(t) ? 0x09 : 0x00;
+  return in_retrace(t) ? kStatusInRetrace : 0x00;
 }
 
+// The first clock at which the retrace bit differs from its value at t.
+MachineTime next_retrace_change(MachineTime t) {
+  const std::uint64_t units = t.clocks * kFrameHz;
+  const std::uint64_t frame = units / kFrameUnits;
+  const std::uint64_t edge =
+      in_retrace(t) ? (frame + 1) * kFrameUnits : frame * kFrameUnits + kRetraceStart;
+  return MachineTime{(edge + kFrameHz - 1) / kFrameHz};
+}
+
+// The memory mode of the text mode (odd/even, no chain-4), and the graphics mode register of
+// each mode as the BIOS sets it (256 colours in mode 0x13, odd/even in mode 3).
+constexpr std::uint8_t kTextMemoryMode = 0x02;
+constexpr std::uint8_t kGraphicsMode256Colours = 0x40, kGraphicsModeText = 0x10;
+
+// A DAC component keeps 6 bits.
+constexpr std::uint8_t kDacComponentBits = 0x3F;
+
+// The BIOS loads the DAC's first 32 colours at a mode set: the 16 of the EGA, then 16 greys.
 const std::uint8_t kDefaultColours[32][3] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
@@ -56,15 +78,19 @@ std::uint8_t* process_video_memory() {
   return the_video_memory;
 }
 
+Vga::Vga(Board& board) : board_(board) {
+  board.take_ports(*this, kVgaFirstPort, kVgaLastPort);
+}
+
 void Vga::set_mode(std::uint8_t mode) {
   mode_ = mode;
   std::memset(vram_.get(), 0, kVideoMemoryBytes);
   std::memset(seq_, 0, sizeof seq_);
   std::memset(gc_, 0, sizeof gc_);
   std::memset(crtc_, 0, sizeof crtc_);
-  seq_[2] = 0x0F;
-  seq_[4] = mode == 0x13 ? 0x0E : 0x02;
-  gc_[5] = mode == 0x13 ? 0x40 : 0x10;
+  seq_[kMapMask] = kAllPlanes;
+  seq_[kMemoryMode] = mode == kMode256Colours ? kChain4 : kTextMemoryMode;
+  gc_[kGraphicsMode] = mode == kMode256Colours ? kGraphicsMode256Colours : kGraphicsModeText;
   std::memset(dac_, 0, sizeof dac_);
   std::memcpy(dac_, kDefaultColours, sizeof kDefaultColours);
   dac_write_ = dac_read_ = dac_write_part_ = dac_read_part_ = 0;
@@ -75,37 +101,43 @@ void Vga::set_mode(std::uint8_t mode) {
 
 std::uint8_t Vga::read(std::uint16_t offset) {
   std::uint8_t* vram = vram_.get();
-  if (seq_[4] & 0x08) return vram[offset];
-  const std::uint32_t base = std::uint32_t(offset) * 4;
-  for (int p = 0; p < 4; ++p) latches_[p] = vram[base + p];
-  return vram[base + (gc_[4] & 3)];
+  if (seq_[kMemoryMode] & kChain4Bit) return vram[offset];
+  const std::uint32_t base = std::uint32_t(offset) * kPlanes;
+  for (int p = 0; p < kPlanes; ++p) latches_[p] = vram[base + p];
+  return vram[base + (gc_[kReadMapSelect] & (kPlanes - 1))];
 }
 
 void Vga::write(std::uint16_t offset, std::uint8_t value) {
   std::uint8_t* vram = vram_.get();
-  if (seq_[4] & 0x08) {
+  if (seq_[kMemoryMode] & kChain4Bit) {
     vram[offset] = value;
     return;
   }
-  const std::uint32_t base = std::uint32_t(offset) * 4;
-  const std::uint8_t mask = seq_[2];
-  const bool latched = (gc_[5] & 3) == 1;
-  for (int p = 0; p < 4; ++p) {
+  const std::uint32_t base = std::uint32_t(offset) * kPlanes;
+  const std::uint8_t mask = seq_[kMapMask];
+  const bool latched = (gc_[kGraphicsMode] & kWriteModeBits) == kWriteLatches;
+  for (int p = 0; p < kPlanes; ++p) {
     if (mask & (1 << p)) vram[base + p] = latched ? latches_[p] : value;
   }
 }
 
-std::uint8_t Vga::read_port(std::uint16_t port) {
+std::uint8_t Vga::read_port(std::uint16_t port, MachineTime now) {
   switch (port) {
-    case 0x3C4:
+    case kInputStatus:
+      if (polling_status(now)) {
+        board_.wait_until(next_retrace_change(now));
+        now = board_.now;
+      }
+      return read_status(now);
+    case kSequencerIndex:
       return seq_index_;
-    case 0x3C5:
-      return seq_[seq_index_ & 7];
-    case 0x3C7:
+    case kSequencerData:
+      return seq_[seq_index_ % kSequencerRegisters];
+    case kDacReadIndex:
       return dac_read_;
-    case 0x3C8:
+    case kDacWriteIndex:
       return dac_write_;
-    case 0x3C9: {
+    case kDacData: {
       const std::uint8_t value = dac_[dac_read_ * 3 + dac_read_part_];
       if (++dac_read_part_ == 3) {
         dac_read_part_ = 0;
@@ -113,53 +145,53 @@ std::uint8_t Vga::read_port(std::uint16_t port) {
       }
       return value;
     }
-    case 0x3CE:
+    case kGraphicsIndex:
       return gc_index_;
-    case 0x3CF:
-      return gc_[gc_index_ & 15];
-    case 0x3D4:
+    case kGraphicsData:
+      return gc_[gc_index_ % kGraphicsRegisters];
+    case kCrtcIndex:
       return crtc_index_;
-    case 0x3D5:
-      return crtc_[crtc_index_ & 31];
+    case kCrtcData:
+      return crtc_[crtc_index_ % kCrtcRegisters];
     default:
-      return 0xFF;
+      return kOpenBus;
   }
 }
 
-void Vga::write_port(std::uint16_t port, std::uint8_t value) {
+void Vga::write_port(std::uint16_t port, std::uint8_t value, MachineTime) {
   switch (port) {
-    case 0x3C4:
+    case kSequencerIndex:
       seq_index_ = value;
       break;
-    case 0x3C5:
-      seq_[seq_index_ & 7] = value;
+    case kSequencerData:
+      seq_[seq_index_ % kSequencerRegisters] = value;
       break;
-    case 0x3C7:
+    case kDacReadIndex:
       dac_read_ = value;
       dac_read_part_ = 0;
       break;
-    case 0x3C8:
+    case kDacWriteIndex:
       dac_write_ = value;
       dac_write_part_ = 0;
       break;
-    case 0x3C9:
-      dac_[dac_write_ * 3 + dac_write_part_] = value & 0x3F;
+    case kDacData:
+      dac_[dac_write_ * 3 + dac_write_part_] = value & kDacComponentBits;
       if (++dac_write_part_ == 3) {
         dac_write_part_ = 0;
         ++dac_write_;
       }
       break;
-    case 0x3CE:
+    case kGraphicsIndex:
       gc_index_ = value;
       break;
-    case 0x3CF:
-      gc_[gc_index_ & 15] = value;
+    case kGraphicsData:
+      gc_[gc_index_ % kGraphicsRegisters] = value;
       break;
-    case 0x3D4:
+    case kCrtcIndex:
       crtc_index_ = value;
       break;
-    case 0x3D5:
-      crtc_[crtc_index_ & 31] = value;
+    case kCrtcData:
+      crtc_[crtc_index_ % kCrtcRegisters] = value;
       break;
     default:
       break;
@@ -182,25 +214,16 @@ std::uint8_t Vga::read_status(MachineTime now) {
   return value;
 }
 
-// The first clock at which the retrace bit differs from its value at t.
-MachineTime Vga::next_retrace_change(MachineTime t) {
-  const std::uint64_t units = t.clocks * kFrameHz;
-  const std::uint64_t frame = units / kFrameUnits;
-  const std::uint64_t edge =
-      in_retrace(t) ? (frame + 1) * kFrameUnits : frame * kFrameUnits + kRetraceStart;
-  return MachineTime{(edge + kFrameHz - 1) / kFrameHz};
-}
-
 void Vga::render_rgb(std::uint8_t* out) const {
   if (!display_on()) {
-    std::fill(out, out + 320 * 200 * 3, std::uint8_t{0});
+    std::fill(out, out + kScreenPixels * 3, std::uint8_t{0});
     return;
   }
   // The 256 colours are expanded once, not once a pixel.
-  std::uint8_t colours[768];
-  for (int i = 0; i < 768; ++i) colours[i] = dac_to_8bit(dac_[i]);
-  const std::uint32_t base = std::uint32_t(start_address()) * 4;
-  for (std::uint32_t i = 0; i < 320 * 200; ++i) {
+  std::uint8_t colours[kDacBytes];
+  for (std::uint32_t i = 0; i < kDacBytes; ++i) colours[i] = dac_to_8bit(dac_[i]);
+  const std::uint32_t base = std::uint32_t(start_address()) * kPlanes;
+  for (std::uint32_t i = 0; i < kScreenPixels; ++i) {
     const std::uint8_t* rgb = colours + 3 * vram_[(base + i) % kVideoMemoryBytes];
     for (int c = 0; c < 3; ++c) out[3 * i + c] = rgb[c];
   }
@@ -261,10 +284,10 @@ void Vga::render_screen(std::uint8_t* out) const {
       const int c = text_[row * kTextColumns + column];
       // The characters outside printable ASCII show as blanks: the font has no others.
       const bool printable = c >= kTextFontFirst && c < kTextFontFirst + kTextFontGlyphs;
-      for (int y = 0; y < 16; ++y) {
+      for (int y = 0; y < kCharHeight; ++y) {
         const std::uint8_t bits = printable ? kTextFont[c - kTextFontFirst][y] : 0;
-        std::uint8_t* pixel = out + ((row * 16 + y) * width + column * 8) * 3;
-        for (int x = 0; x < 8; ++x, pixel += 3) {
+        std::uint8_t* pixel = out + ((row * kCharHeight + y) * width + column * kCharWidth) * 3;
+        for (int x = 0; x < kCharWidth; ++x, pixel += 3) {
           const std::uint8_t* colour = (bits & (0x80 >> x)) ? ink : paper;
           pixel[0] = colour[0];
           pixel[1] = colour[1];

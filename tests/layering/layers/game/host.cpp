@@ -1,0 +1,3 @@
+// fence: refused missing hosts/virtual/runner.h
+// The game choosing a host: only a program's main does.
+#include "hosts/virtual/runner.h"

@@ -1,0 +1,3 @@
+// fence: refused missing game/frame.h
+// A host reaching up into the game.
+#include "game/frame.h"

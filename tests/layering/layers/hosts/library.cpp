@@ -1,0 +1,3 @@
+// fence: refused missing lib/page.h
+// A host reaching up into the library above the machine.
+#include "lib/page.h"

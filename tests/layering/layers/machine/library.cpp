@@ -1,0 +1,3 @@
+// fence: refused missing lib/page.h
+// The machine reaching up into the library.
+#include "lib/page.h"

@@ -1,0 +1,3 @@
+// fence: refused poisoned
+// The machine drawing random numbers.
+#include <random>

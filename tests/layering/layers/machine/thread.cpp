@@ -1,0 +1,3 @@
+// fence: refused poisoned
+// A second thread in the machine.
+#include <thread>

@@ -1,0 +1,2 @@
+// The game reading the wall clock.
+#include <chrono>

@@ -1,0 +1,2 @@
+// A tool reaching into the game.
+#include "game/frame.h"

@@ -1,2 +1,0 @@
-// The library reaching up into the game.
-#include "game/frame.h"
