@@ -24,8 +24,8 @@ SERVE_PORT ?= 8000
 DIST_DIR ?= build-dist
 DEB_BUILD ?= build-deb
 
-.PHONY: all bootstrap configure build play test bench fuzz format docs web serve web-figures \
-  dist package site
+.PHONY: all bootstrap configure build play test test-asan test-package bench fuzz format docs \
+  web serve web-figures dist package site
 
 all: build
 
@@ -41,21 +41,44 @@ build: configure
 play: build
 	@cd $(BUILD)/data && ../riddle-castle
 
-# Our own test trees turn warnings into errors.
+# Our own test trees turn warnings into errors. The web tests, which mostly wait for the game's
+# real time in a browser, run beside the sanitizer tree and the packager's builds (scripts/beside
+# shows their output after those).
 test: bootstrap
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON $(LAUNCHER_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@scripts/build-web $(BUILD) $(WEB_BUILD) $(JOBS)
-	@scripts/test-web $(BUILD) $(WEB_BUILD)
-	@grep -qs 'CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON -DRC_SANITIZE=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+	@scripts/beside $(WEB_BUILD)/test-web.log scripts/test-web $(BUILD) $(WEB_BUILD) -- \
+	  $(MAKE) --no-print-directory test-asan test-package
+
+# The packager's builds of make test, after its first tree.
+# The second build of check-reproducible compiles afresh: objects from ccache would prove nothing.
+test-package:
 	@scripts/check-package $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(JOBS)
 	@scripts/check-shared $(SHARED_BUILD) $(JOBS)
-	@scripts/check-reproducible $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DRC_WERROR=ON
+	@CCACHE_DISABLE=1 scripts/check-reproducible $(BUILD) $(JOBS) $(CMAKE_FLAGS) -DRC_WERROR=ON
+
+# The sanitizer tree of make test, built and tested.
+test-asan:
+	@grep -qs 'CMAKE_CXX_COMPILER:.*clang' $(ASAN_BUILD)/CMakeCache.txt || rm -rf $(ASAN_BUILD)
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DRC_WERROR=ON -DRC_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@$(ASAN_ENV) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+# make test's compilers run through ccache when the machine has it (scripts/bootstrap installs
+# it, so that it is looked for only when a recipe runs): the trees of one run share what they
+# compile alike (the package tree is the Release tree less some programs), and another clone or
+# the next run finds it in ccache's own directory (~/.cache/ccache). Paths under the tree are
+# hashed relative to it and the working directory is left out, so that a clone elsewhere hits
+# too (the prefix maps of CMakeLists.txt keep either clone's folder out of the objects).
+CCACHE = $(shell command -v ccache 2>/dev/null)
+LAUNCHER_FLAGS = $(if $(CCACHE),$(foreach lang,C CXX,-DCMAKE_$(lang)_COMPILER_LAUNCHER=$(CCACHE)))
+test test-asan test-package: export CMAKE_C_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan test-package: export CMAKE_CXX_COMPILER_LAUNCHER = $(CCACHE)
+test test-asan test-package: export CCACHE_BASEDIR = $(CURDIR)
+test test-asan test-package: export CCACHE_NOHASHDIR = 1
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -1,7 +1,8 @@
 # cmake --install: the library as a package for other people's programs. Only the public
 # interface goes: the library's headers, the machine's public contract, the entry headers of the
 # hosts, one static archive for each of the library, the machine and the hosts, a CMake package
-# (find_package(Tessera)) and pkg-config files. The game, the tests and the tools stay behind.
+# (find_package(Tessera)) and pkg-config files, and with them the tools, fonts, reference, manual
+# pages and examples of cmake/install_kit.cmake. The game and the tests stay behind.
 #
 # Headers keep their paths under include/tessera, so that "lib/page.h" and "platform/ports.h"
 # resolve there as they do in this tree.
@@ -143,8 +144,10 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/installed_headers.txt "${TESSERA_INSTAL
 # the window host was built, Tessera::sdl_host.
 install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION ${TESSERA_CMAKE_DIR}
         COMPONENT tessera)
+include(${PROJECT_SOURCE_DIR}/cmake/install_kit.cmake)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TesseraConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake INSTALL_DESTINATION ${TESSERA_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake INSTALL_DESTINATION ${TESSERA_CMAKE_DIR}
+  PATH_VARS TESSERA_TOOLS_DIR TESSERA_FONTS_DIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/TesseraConfigVersion.cmake
   VERSION ${TESSERA_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/package/TesseraConfig.cmake

@@ -1,6 +1,7 @@
 # Debian binary packages, split as a distribution splits them: riddle-castle (the game, its
-# runner, the tools and the data; section games) and libtessera-dev (the library's headers,
-# archives, CMake package and pkg-config files). `cpack` in a tree configured with
+# runner and the data; section games) and libtessera-dev (the library's headers, archives,
+# CMake package and pkg-config files, and what a maker uses with them: the tools in /usr/bin,
+# the fonts, the reference, the manual pages and the examples). `cpack` in a tree configured with
 # CMAKE_INSTALL_PREFIX=/usr and CMAKE_INSTALL_BINDIR=games makes them; scripts/make-package
 # configures such a tree with the distribution's hardening flags (make package).
 set(RC_DEBIAN ${PROJECT_SOURCE_DIR}/dist/debian)
@@ -47,8 +48,7 @@ wrong answer turns him to stone. The game shows the 256 colours of VGA mode
 0x13 and plays FM music, in a window or in full screen.
 
 The package also holds a headless runner that plays the game from a script
-(for screenshots, recordings and reproducible runs) and the file tools of
-the game's library: tessera, render-mdi and the FLI viewer riddle-castle-fli.")
+(for screenshots, recordings and reproducible runs).")
 
 set(CPACK_DEBIAN_TESSERA_PACKAGE_NAME libtessera-dev)
 set(CPACK_DEBIAN_TESSERA_PACKAGE_SECTION libdevel)
@@ -65,7 +65,11 @@ music, written as for a PC of the early 1990s and run on an emulated PC with
 a window host (SDL2) or a virtual host for tests and headless runs.
 
 This package holds the headers, the static archives, a CMake package
-(find_package(Tessera)) and pkg-config files.")
+(find_package(Tessera)) and pkg-config files; the tools tessera (pictures,
+sprites, fonts and FLI animations), tessera-music (scores and MIDI files to
+music files), tessera-render-mdi (music to WAV) and tessera-fli (the FLI
+viewer); the library's fonts, made from GNU Unifont; the reference pages,
+manual pages and examples.")
 
 # After the files are staged: what a distribution's tools do to them (see package_files.cmake).
 set(CPACK_RC_DEBIAN_DIR ${RC_DEBIAN})

@@ -30,9 +30,14 @@ foreach(component ${CPACK_COMPONENTS_ALL})
     message(FATAL_ERROR "no staged files for ${component} in ${root}")
   endif()
 
+  # A page that links to another (a tool's other name) links to the compressed one.
   file(GLOB pages ${root}/share/man/man*/*)
   foreach(page ${pages})
-    if(NOT page MATCHES "\\.gz$")
+    if(IS_SYMLINK ${page})
+      file(READ_SYMLINK ${page} target)
+      file(REMOVE ${page})
+      file(CREATE_LINK ${target}.gz ${page}.gz SYMBOLIC)
+    elseif(NOT page MATCHES "\\.gz$")
       gzip_to(${page} ${page}.gz)
       file(REMOVE ${page})
     endif()
@@ -54,8 +59,11 @@ foreach(component ${CPACK_COMPONENTS_ALL})
 
   # As a distribution strips: no debugging symbols, no compiler notes; archives keep the symbols
   # a program links against.
-  file(GLOB programs ${root}/games/*)
+  file(GLOB programs ${root}/games/* ${root}/bin/*)
   foreach(program ${programs})
+    if(IS_SYMLINK ${program})
+      continue()
+    endif()
     run(${CPACK_RC_STRIP} --remove-section=.comment --remove-section=.note --strip-unneeded
         ${program})
   endforeach()

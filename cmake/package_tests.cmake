@@ -4,7 +4,8 @@
 include(GNUInstallDirs)
 if(TARGET package_install_test)
   target_compile_definitions(package_install_test PRIVATE
-    RC_CXX_COMPILER="${CMAKE_CXX_COMPILER}" RC_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}")
+    RC_CXX_COMPILER="${CMAKE_CXX_COMPILER}" RC_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
+    RC_VERSION="${PROJECT_VERSION}")
   if(RC_SANITIZE)
     target_compile_definitions(package_install_test PRIVATE
       RC_SANITIZE_FLAGS="-fsanitize=address,undefined")

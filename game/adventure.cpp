@@ -1,5 +1,6 @@
 #include "game/adventure.h"
 
+#include "game/colours.h"
 #include "game/effects.h"
 #include "game/frame.h"
 #include "game/riddle.h"
@@ -48,32 +49,63 @@ void put(std::int16_t x, std::int16_t y, const std::uint8_t* block) {
 
 void introduction() {
   copy_page(0, 3);
-  make_str_multi(5, 1, JOHAB("당신은 이제 마법사를 물리치고,이 나라와"), 144, 0);
-  make_str_multi(5, 15, JOHAB("공주를 구하기 위해 성까지 여러괴물들이 "), 144, 0);
-  make_str_multi(5, 30, JOHAB("내는 문제들을 맞춰나가야 합니다... "), 144, 0);
-  make_str_multi(5, 45, JOHAB("만약 당신이 문제를 못맞추면 돌이 됩니다 "), 144, 0);
-  make_str_multi(5, 60, JOHAB("행운을 빌겠습니다.<아무키나 누르세요>"), 144, 0);
+  make_str_multi(5, 1, JOHAB("당신은 이제 마법사를 물리치고,이 나라와"), kSpeechGradient, 0);
+  make_str_multi(5, 15, JOHAB("공주를 구하기 위해 성까지 여러괴물들이 "), kSpeechGradient, 0);
+  make_str_multi(5, 30, JOHAB("내는 문제들을 맞춰나가야 합니다... "), kSpeechGradient, 0);
+  make_str_multi(5, 45, JOHAB("만약 당신이 문제를 못맞추면 돌이 됩니다 "), kSpeechGradient, 0);
+  make_str_multi(5, 60, JOHAB("행운을 빌겠습니다.<아무키나 누르세요>"), kSpeechGradient, 0);
   get_key();
   copy_page(3, 0);
 }
 
 void freeing() {
   copy_page(0, 3);
-  make_str(1, 10, JOHAB("마법사가 사라지자 나라안의 괴물들은 모두"), 0, 150);
-  make_str(1, 25, JOHAB("사라지고, 돌이 되었던 사람들이 모두 다시"), 0, 150);
-  make_str(1, 40, JOHAB("살아났다..............."), 0, 150);
+  make_str(1, 10, JOHAB("마법사가 사라지자 나라안의 괴물들은 모두"), kBlack, 150);
+  make_str(1, 25, JOHAB("사라지고, 돌이 되었던 사람들이 모두 다시"), kBlack, 150);
+  make_str(1, 40, JOHAB("살아났다..............."), kBlack, 150);
   delay_program(900);
   copy_page(3, 0);
 }
 
 void princess() {
-  fade_out(15, 50, 50);
+  fade_out(kWhite, 50, 50);
   delay_program(2000);
   load_picture("princess.gpg", 0);
-  fade_in(15, 50, 50);
-  make_str(1, 10, JOHAB("마법에 걸려있던 공주도 다시 깨어났다.."), 0, 180);
+  fade_in(kWhite, 50, 50);
+  make_str(1, 10, JOHAB("마법에 걸려있던 공주도 다시 깨어났다.."), kBlack, 180);
   delay_program(4000);
   ending();
+}
+
+// What the hero meets at x = a on screen s, by the phase t (names as in play).
+void meet(std::int16_t s, std::int16_t a, std::int16_t& t, std::int16_t& ll, std::int16_t d) {
+  const std::int16_t p = aa[b + d];
+  if (t == kPhaseMonsters) {
+    if (p != 0 && p == a) {
+      chf(1, d);
+      delay_program(1900);
+      pass();
+      chf(0, d);
+      ++b;
+    }
+  } else if (t == kPhaseWizard) {
+    if (p != 0 && p == a) {
+      chf2(1);
+      pass();
+      ++ll;
+      if (ll <= 7) {
+        chf2(2);
+        ++b;
+      } else {
+        chf2(3);
+        ++ll;
+        t = kPhaseFreed;
+      }
+    }
+  } else if (s == kFreedScreen) {
+    if (a == 10) freeing();
+    if (a == 50) princess();
+  }
 }
 
 }  // namespace
@@ -93,7 +125,7 @@ void chf(std::int16_t mode, std::int16_t skip) {
   load_image_file("cccc.img", &monster, static_cast<std::uint16_t>(cch[b]));
   const std::int16_t p = aa[b + skip];
   if (monster != nullptr) char_put_clip(static_cast<std::int16_t>(p + 70), 130, monster);
-  make_str(1, 10, JOHAB("괴물이 나타났다!!!"), 15, 50);
+  make_str(1, 10, JOHAB("괴물이 나타났다!!!"), kWhite, 50);
   pc::far_free(monster);
 }
 
@@ -117,8 +149,8 @@ void chf2(std::int16_t mode) {
                                                       {180, 130}, {210, 155}, {230, 200},
                                                       {250, 200}, {260, 250}};
     copy_page(0, 3);
-    make_str(40, 10, JOHAB("으읔!! 내가 지다니.........!!"), 4, 50);
-    make_str(40, 25, JOHAB("그러나 나는 다시 부활할것이다..!!"), 4, 50);
+    make_str(40, 10, JOHAB("으읔!! 내가 지다니.........!!"), kDarkRed, 50);
+    make_str(40, 25, JOHAB("그러나 나는 다시 부활할것이다..!!"), kDarkRed, 50);
     delay_program(2000);
     for (int burst = 0; burst < 3; ++burst) {
       make(1);
@@ -133,9 +165,9 @@ void chf2(std::int16_t mode) {
 
 void end_voc() {
   chf2(1);
-  make_str_multi(55, 10, JOHAB("마법사:하하하..대단하군 여기까지"), 144, 260);
-  make_str_multi(55, 25, JOHAB("       찾아오다니..흠,그러나 나한"), 144, 260);
-  make_str_multi(55, 40, JOHAB("       테는 안될껄..크하하"), 144, 260);
+  make_str_multi(55, 10, JOHAB("마법사:하하하..대단하군 여기까지"), kSpeechGradient, 260);
+  make_str_multi(55, 25, JOHAB("       찾아오다니..흠,그러나 나한"), kSpeechGradient, 260);
+  make_str_multi(55, 40, JOHAB("       테는 안될껄..크하하"), kSpeechGradient, 260);
   delay_program(1700);
   copy_page(3, 0);
 }
@@ -164,7 +196,7 @@ void ending() {
     }
   }
   delay_program(800);
-  fade_out(0, 50, 50);
+  fade_out(kBlack, 50, 50);
   close_midi();
   menu();
 }
@@ -176,6 +208,8 @@ void play() {
   _page_number = 2;
   load_picture("main2.gpg", 0);
   _page_number = 0;
+  // The original's short names: t the phase, ll the wizard's riddles answered, d the zero
+  // entries of aa skipped; a the hero's x and f his walking frame on screen s.
   std::int16_t t = kPhaseMonsters;
   std::int16_t ll = 0;
   std::int16_t d = 0;
@@ -200,33 +234,7 @@ void play() {
         t = kPhaseWizard;
         end_voc();
       }
-      const std::int16_t p = aa[b + d];
-      if (t == kPhaseMonsters) {
-        if (p != 0 && p == a) {
-          chf(1, d);
-          delay_program(1900);
-          pass();
-          chf(0, d);
-          ++b;
-        }
-      } else if (t == kPhaseWizard) {
-        if (p != 0 && p == a) {
-          chf2(1);
-          pass();
-          ++ll;
-          if (ll <= 7) {
-            chf2(2);
-            ++b;
-          } else {
-            chf2(3);
-            ++ll;
-            t = kPhaseFreed;
-          }
-        }
-      } else if (s == kFreedScreen) {
-        if (a == 10) freeing();
-        if (a == 50) princess();
-      }
+      meet(s, a, t, ll, d);
     }
     kk = 0;
     if (aa[b + d] == 0) ++d;

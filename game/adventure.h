@@ -8,6 +8,8 @@ namespace game {
 inline constexpr int kEncounters = 49;
 inline constexpr int kMonsterImages = 44;
 
+// The short names here (aa, cch, ch, kk, chf, chf2, end_voc) are the original game's, kept on
+// purpose so that the two can be read side by side.
 extern const std::int16_t aa[kEncounters];      // x of the next encounter, 0 = none
 extern const std::int16_t cch[kMonsterImages];  // image of each monster in "cccc.img"
 extern std::uint8_t* ch[2];                     // the hero's two walking frames

@@ -1,6 +1,7 @@
 #include "game/frame.h"
 
 #include "game/adventure.h"
+#include "game/colours.h"
 #include "game/intro.h"
 #include "lib/common.h"
 #include "lib/graph.h"
@@ -29,7 +30,7 @@ void close_riddles() {
 
 void black_at_once() {
   tessera::set_monitor(1);
-  tessera::fade_out(0, 1, 1);
+  tessera::fade_out(kBlack, 1, 1);
 }
 
 }  // namespace
@@ -63,22 +64,22 @@ void mark() {
   black_at_once();
   tessera::load_picture("gamelogo.gpg", 0);
   tessera::set_monitor(0);
-  tessera::fade_in(0, 64, 25);
+  tessera::fade_in(kBlack, 64, 25);
   tessera::delay_program(2600);
-  tessera::fade_out(0, 34, 25);
+  tessera::fade_out(kBlack, 34, 25);
 }
 
 void menu() {
   black_at_once();
   tessera::set_monitor(0);
   tessera::load_picture("menu.gpg", 0);
-  tessera::fade_in(0, 50, 50);
+  tessera::fade_in(kBlack, 50, 50);
   tessera::clear_key();
   const std::uint16_t k = tessera::get_key();
   if (k == kKeyStory) {
     demo();
   } else if (k == kKeyQuit) {
-    tessera::fade_out(0, 50, 50);
+    tessera::fade_out(kBlack, 50, 50);
     close_riddles();
     tessera::close_page();
     tessera::set_mode(pc::kTextMode);

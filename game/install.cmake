@@ -5,8 +5,8 @@ include(GNUInstallDirs)
 set(RC_DIST ${PROJECT_SOURCE_DIR}/dist)
 set(RC_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/riddle-castle)
 
-install(TARGETS riddle-castle-headless tessera-tool render-mdi riddle-castle-fli
-        DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The library's tools go with the library (cmake/install_kit.cmake).
+install(TARGETS riddle-castle-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${RC_DATA_DIR}/ DESTINATION ${RC_INSTALL_DATA})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/assets/LICENSE-unifont.txt
@@ -40,7 +40,7 @@ function(rc_install_configured source destination)
   ")
 endfunction()
 
-set(RC_MAN_PAGES riddle-castle-headless.6 tessera.1 render-mdi.1 riddle-castle-fli.1)
+set(RC_MAN_PAGES riddle-castle-headless.6)
 if(TARGET riddle-castle)
   list(APPEND RC_MAN_PAGES riddle-castle.6)
 endif()

@@ -1,5 +1,6 @@
 #include "game/intro.h"
 
+#include "game/colours.h"
 #include "game/frame.h"
 #include "lib/common.h"
 #include "lib/graph.h"
@@ -35,9 +36,9 @@ const Block kStory[4] = {
 };
 
 void story(int block) {
-  make_str_multi(2, 146, kStory[block].lines[0], 80, 190);
-  make_str_multi(2, 161, kStory[block].lines[1], 80, 190);
-  make_str_multi(2, 176, kStory[block].lines[2], 80, 190);
+  make_str_multi(2, 146, kStory[block].lines[0], kStoryGradient, 190);
+  make_str_multi(2, 161, kStory[block].lines[1], kStoryGradient, 190);
+  make_str_multi(2, 176, kStory[block].lines[2], kStoryGradient, 190);
 }
 
 void load_into_page1(const char* name) {
@@ -58,9 +59,9 @@ void demo() {
   play_midi("ma.mdi");
   // The screen goes white at a retrace, straight from the menu (a monitor switched off would show
   // black meanwhile), and the picture loaded under the white appears only through the fade.
-  all_palette(15);
+  all_palette(kWhite);
   load_picture("back.gpg", 0);
-  fade_in(15, 64, 25);
+  fade_in(kWhite, 64, 25);
   std::uint8_t* sprite1 = nullptr;
   std::uint8_t* sprite2 = nullptr;
   load_image_file("SD.img", &sprite1, 0);
@@ -101,7 +102,7 @@ void demo() {
   copy_page(1, 0);
   story(3);
   delay_program(700);
-  fade_out(0, 64, 16);
+  fade_out(kBlack, 64, 16);
   delay_program(400);
   clear_key();
   close_midi();

@@ -3,6 +3,7 @@
 
 namespace game {
 
+// demo is the original game's name, kept on purpose.
 void demo();
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/riddle.h"
 
+#include "game/colours.h"
 #include "game/effects.h"
 #include "game/frame.h"
 #include "lib/common.h"
@@ -74,6 +75,27 @@ void split_answers() {
   for (auto& answer : answers) drop_lone_lead(answer);
 }
 
+// A wrong answer: the screen turns red, the final picture, a key, and the program ends.
+[[noreturn]] void turned_to_stone() {
+  make(5);
+  fade_out(kDarkRed, 50, 10);
+  delay_program(300);
+  load_picture("the_end.gpg", 0);
+  fade_in(kDarkRed, 50, 50);
+  get_key();
+  pc::exit_process(255);
+}
+
+// A right answer: the approval picture over the riddle, through page 3.
+void approved() {
+  _page_number = 3;
+  load_picture("ok.gpg", 0);
+  copy_page_char(3, 0, 10, 10, 280, 199);
+  make(1);
+  delay_program(3000);
+  _page_number = 0;
+}
+
 }  // namespace
 
 void mid(char* destination, const char* source, std::int16_t position, std::int16_t length) {
@@ -91,6 +113,7 @@ void mid(char* destination, const char* source, std::int16_t position, std::int1
 }
 
 void spass() {
+  // Short names as the original's: p the position, n the screen line, w its width in units.
   int p = 1;  // 1-based position in the question, as mid takes it
   for (int n = 1;; ++n) {
     char line[kScreenLineBytes];
@@ -123,8 +146,8 @@ void spass() {
       ++p;
     }
     line[length] = 0;
-    make_str(39, static_cast<std::int16_t>(20 * n + 29), line, 0, 0);
-    make_str_multi(40, static_cast<std::int16_t>(20 * n + 30), line, 88, 40);
+    make_str(39, static_cast<std::int16_t>(20 * n + 29), line, kBlack, 0);
+    make_str_multi(40, static_cast<std::int16_t>(20 * n + 30), line, kQuestionGradient, 40);
     if (ended) return;
   }
 }
@@ -134,7 +157,7 @@ void select() {
   std::uint8_t* hand = nullptr;
   load_image_file("hand.img", &hand, 0);
   copy_page(0, 3);
-  std::int16_t c = 1;
+  std::int16_t c = 1;  // the cursor, 1 to 4, as the original named it
   for (;;) {
     copy_page(3, 0);
     make(2);
@@ -164,21 +187,8 @@ void select() {
     } else if (k == kKeyEnter) {
       make(5);
       delay_program(1400);
-      if (c != ok) {
-        make(5);
-        fade_out(4, 50, 10);
-        delay_program(300);
-        load_picture("the_end.gpg", 0);
-        fade_in(4, 50, 50);
-        get_key();
-        pc::exit_process(255);
-      }
-      _page_number = 3;
-      load_picture("ok.gpg", 0);
-      copy_page_char(3, 0, 10, 10, 280, 199);
-      make(1);
-      delay_program(3000);
-      _page_number = 0;
+      if (c != ok) turned_to_stone();
+      approved();
       pc::far_free(hand);
       return;
     }
@@ -197,11 +207,11 @@ void load_pass() {
   }
   split_answers();
   spass();
-  make_str(70, 90, answers[0], 15, 0);
-  make_str(160, 90, answers[1], 15, 0);
-  make_str(70, 110, answers[2], 15, 0);
-  make_str(160, 110, answers[3], 15, 0);
-  make_str(1, 25, str(ok), 4, 0);
+  make_str(70, 90, answers[0], kWhite, 0);
+  make_str(160, 90, answers[1], kWhite, 0);
+  make_str(70, 110, answers[2], kWhite, 0);
+  make_str(160, 110, answers[3], kWhite, 0);
+  make_str(1, 25, str(ok), kDarkRed, 0);
   select();
 }
 

@@ -7,6 +7,7 @@ namespace game {
 
 inline constexpr int kLineBytes = 256;
 
+// The original game's short names (ee, ef, kb, b, ok, spass, mid), kept on purpose.
 extern char ee[kLineBytes];  // the current question line
 extern char ef[kLineBytes];  // the current answer line
 extern std::int16_t kb;      // riddles read from the file

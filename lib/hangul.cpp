@@ -1,6 +1,7 @@
 #include "lib/hangul.h"
 
 #include <cstring>
+#include <string>
 
 #include "lib/common.h"
 #include "lib/page.h"
@@ -51,8 +52,18 @@ void read_into(int handle, std::uint8_t* table, std::size_t bytes) {
   pc::raw_read(handle, table, bytes);
 }
 
-bool load_hangul(const char* name) {
+// A font file by its name, else, for a bare name the program does not ship, the library's
+// installed one of that name.
+int open_font(const char* name) {
   const int handle = pc::raw_open(name);
+  const char* folder = pc::installed_fonts_folder();
+  if (handle >= 0 || *folder == 0 || std::strchr(name, '/') != nullptr) return handle;
+  const std::string installed = std::string(folder) + "/" + name;
+  return pc::raw_open(installed.c_str());
+}
+
+bool load_hangul(const char* name) {
+  const int handle = open_font(name);
   if (handle < 0) return false;
   read_into(handle, _hangul1, kHangul1Bytes);
   read_into(handle, _hangul2, kHangul2Bytes);
@@ -62,7 +73,7 @@ bool load_hangul(const char* name) {
 }
 
 bool load_table(const char* name, std::uint8_t* table, std::size_t bytes) {
-  const int handle = pc::raw_open(name);
+  const int handle = open_font(name);
   if (handle < 0) return false;
   read_into(handle, table, bytes);
   pc::raw_close(handle);

@@ -47,6 +47,8 @@ inline constexpr std::uint8_t kFontNoSpecial = 3;
 // each name; a prefix and name longer than 79 characters, or a selection beyond its table, is
 // reported as a file that cannot be opened. A failure leaves what earlier steps loaded; after a
 // missing Hangul font nothing else is tried. Short files fill their tables as far as they go.
+// A font file of a bare name (no '/') that is not there is read from the library's installed
+// fonts (share/tessera/fonts) when the program runs on the installed library's hosts.
 std::uint8_t read_font(std::uint16_t han, std::uint16_t eng, const char* path);
 // A Hangul or English font file of any name into its tables: 0, or 1 when it cannot be opened.
 std::uint8_t read_font_user_han(const char* name);

@@ -12,6 +12,11 @@ namespace pc {
 // True when `name` names a regular file under the rule above, as text_open and raw_open find it.
 bool file_exists(const char* name);
 
+// The folder of the library's installed fonts, where the library reads a font file that a
+// program does not ship; "" when there is none. The host's entry names it, as installed.
+void set_installed_fonts_folder(const char* folder);
+const char* installed_fonts_folder();
+
 // Buffered text file, read-only, text mode: CR LF reads as LF.
 struct TextFile;
 TextFile* text_open(const char* name);  // null when it cannot be opened

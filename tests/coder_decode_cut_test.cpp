@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,16 @@ Bytes scene() {
 
 using Decoder = std::size_t (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
 
-class GraphDecodeCut : public testing::TestWithParam<Decoder> {};
+struct Loop {
+  const char* name;
+  Decoder decode;
+};
+// The test's name in the listing, in place of the function's address.
+void PrintTo(const Loop& loop, std::ostream* os) {
+  *os << loop.name;
+}
+
+class GraphDecodeCut : public testing::TestWithParam<Loop> {};
 
 TEST_P(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
   const Bytes picture = scene();
@@ -50,7 +60,7 @@ TEST_P(GraphDecodeCut, DrawsWhatTheDataHoldsAndNothingPastIt) {
     SCOPED_TRACE(cut);
     Bytes page(tessera::kPagePixels, kBefore);
     const Bytes data(coded.begin(), coded.begin() + cut);
-    const std::size_t drawn = GetParam()(data.data(), data.size(), page.data());
+    const std::size_t drawn = GetParam().decode(data.data(), data.size(), page.data());
     EXPECT_GE(drawn, previous);
     previous = drawn;
     ASSERT_TRUE(std::equal(page.begin(), page.begin() + drawn, picture.begin()));
@@ -73,7 +83,7 @@ TEST_P(GraphDecodeCut, AStretchOf129IsWritten) {
   for (int i = 0; i < 60; ++i) run_of_128(stream, 6);
   Bytes page(tessera::kPagePixels, kBefore);
   const std::size_t end = 3 * 128 + 129 + 60 * 128;
-  EXPECT_EQ(GetParam()(stream.data(), stream.size(), page.data()), end);
+  EXPECT_EQ(GetParam().decode(stream.data(), stream.size(), page.data()), end);
   EXPECT_EQ(page[383], 5);
   for (int i = 0; i < 129; ++i) ASSERT_EQ(page[384 + i], 10 + i) << i;
   EXPECT_EQ(page[513], 6);
@@ -82,10 +92,10 @@ TEST_P(GraphDecodeCut, AStretchOf129IsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, GraphDecodeCut,
-                         testing::Values(&tessera::decode_stream,
-                                         &tessera::detail::decode_stream_words),
-                         [](const testing::TestParamInfo<Decoder>& info) {
-                           return std::string(info.index == 0 ? "Dispatched" : "Words");
+                         testing::Values(Loop{"Dispatched", &tessera::decode_stream},
+                                         Loop{"Words", &tessera::detail::decode_stream_words}),
+                         [](const testing::TestParamInfo<Loop>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,8 @@ class FliBrunStops : public ScreenTest, public ::testing::WithParamInterface<Way
   }
 };
 
-std::string way_name(const ::testing::TestParamInfo<Way>& info) {
-  switch (info.param) {
+const char* name_of(Way way) {
+  switch (way) {
     case Way::played:
       return "Played";
     case Way::dispatched:
@@ -125,6 +126,12 @@ std::string way_name(const ::testing::TestParamInfo<Way>& info) {
       return "Windowed";
   }
   return "";
+}
+void PrintTo(Way way, std::ostream* os) {
+  *os << name_of(way);
+}
+std::string way_name(const ::testing::TestParamInfo<Way>& info) {
+  return name_of(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FliBrunStops,

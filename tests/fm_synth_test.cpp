@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "tests/support/fm_signal.h"
 
@@ -26,6 +28,13 @@ struct PitchCase {
   unsigned fnum, block;
 };
 
+std::string pitch_name(const PitchCase& p) {
+  return "fnum" + std::to_string(p.fnum) + "_block" + std::to_string(p.block);
+}
+void PrintTo(const PitchCase& p, std::ostream* os) {
+  *os << pitch_name(p);
+}
+
 class FmPitchTable : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(FmPitchTable, FollowsFNumberAndBlock) {
@@ -40,7 +49,10 @@ TEST_P(FmPitchTable, FollowsFNumberAndBlock) {
 INSTANTIATE_TEST_SUITE_P(Notes, FmPitchTable,
                          testing::Values(PitchCase{690, 3}, PitchCase{580, 3}, PitchCase{580, 5},
                                          PitchCase{345, 0}, PitchCase{1023, 2}, PitchCase{687, 7},
-                                         PitchCase{100, 6}));
+                                         PitchCase{100, 6}),
+                         [](const testing::TestParamInfo<PitchCase>& info) {
+                           return pitch_name(info.param);
+                         });
 
 TEST(FmPitch, EveryMultiplierScalesAsTheChipsTable) {
   static constexpr double kMult[16] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 12, 15, 15};

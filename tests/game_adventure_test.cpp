@@ -17,21 +17,25 @@ using fixture::Place;
 
 constexpr int kMonsters = 37;
 constexpr int kRiddles = 45;
-constexpr std::uint64_t kStepMs = 200;
-constexpr std::uint64_t kCaptionMs = 11 * 50;  // "괴물이 나타났다!!!" at 50 ms a character
-constexpr std::uint64_t kWizardComesMs = 800 + 500 + 2000;
-// The wizard's speech: 18, 22 and 18 characters at 260 ms each, then 1700 ms.
-constexpr std::uint64_t kSpeechMs = kWizardComesMs + (18 + 22 + 18) * 260 + 1700;
-constexpr std::uint64_t kApprovalMs = 3000;  // after pattern 1 of a right answer
-
-int steps(const Place& p) {
-  return p.screen * 54 + p.x / 5;
-}
-
-// Typing "Q<n>" at 40 ms a character.
-std::uint64_t question_ms(int riddle) {
-  return 40 * (1 + std::to_string(riddle).size());
-}
+// Milliseconds from the end of a right answer's pattern 1 to the next riddle's first cursor
+// sound, one a riddle after the first: the approval's 3000, 200 a step to the next place, then
+// a monster's caption and pause (11 characters at 50, and 1900) or the wizard's coming (800 +
+// 500 + 2000; before his first riddle also his speech, 3300 + 58 characters at 260 + 1700), and
+// the question "Qn" typed at 40 a character (80 up to Q9, 120 from Q10). By the screen of the
+// next riddle:
+constexpr std::uint64_t kGapsMs[kRiddles - 1] = {
+    7530,  7530,                                      // 1: 10 steps each
+    11130, 6130, 6530, 7930,                          // 2: 28, 3, 5, 12 steps
+    12130, 7330, 7970, 6770,                          // 3: 33, 9, 12, 6 steps
+    10770, 6370, 6370, 6770, 6770, 7170,              // 4
+    10570, 6570, 7570, 6370, 7570,                    // 5
+    10770, 6770, 7970, 6770,                          // 6
+    11970, 5970, 7570, 7170,                          // 7
+    11970, 6370, 6370, 7170, 6770, 5970, 6370,        // 8
+    42100, 7220, 7220, 7220, 7220, 7220, 7220, 7220,  // 10: the wizard, 78 steps then 4 each
+};
+// After the last menu the hero walks screen 11 from x = 55 to 270: 44 steps of 200 ms.
+constexpr std::uint64_t kLastWalkMs = 8800;
 
 class Adventure : public GameTest {
  protected:
@@ -151,15 +155,7 @@ TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
   ASSERT_GE(approved.size(), static_cast<std::size_t>(kRiddles));
   for (int i = 0; i + 1 < kRiddles; ++i) {
     SCOPED_TRACE(i);
-    std::uint64_t expected =
-        kApprovalMs + (steps(places[i + 1]) - steps(places[i])) * kStepMs + question_ms(i + 2);
-    if (i + 1 < kMonsters) {
-      expected += kCaptionMs + 1900;
-    } else {
-      expected += kWizardComesMs;
-      if (i + 1 == kMonsters) expected += kSpeechMs;
-    }
-    EXPECT_NEAR(static_cast<double>(starts[i + 1] - approved[i]), expected * 1000.0, 500.0);
+    EXPECT_NEAR(static_cast<double>(starts[i + 1] - approved[i]), kGapsMs[i] * 1000.0, 500.0);
   }
 
   // The wizard's speech and defeat with three bursts of fragments, the freeing text on
@@ -192,7 +188,7 @@ TEST_F(Adventure, WholeGameFromTheMenuToTheEndOfMain) {
     if (line.ends_with("mode 0x03")) text_mode = std::stoull(line);
   }
   EXPECT_EQ(waits.back().at(0, 0), fixture::kMenuColour);
-  EXPECT_NEAR(static_cast<double>(text_mode - waits.back().us), 44 * kStepMs * 1000.0, 1000.0);
+  EXPECT_NEAR(static_cast<double>(text_mode - waits.back().us), kLastWalkMs * 1000.0, 1000.0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The built game under the headless runner with hostile input: random keys from a fixed list of
 // seeds, and each of its data files cut short or with bytes changed. Whatever happens, the run
 // ends in order (the runner's last line on standard error) with a status the game allows, and no
-// sanitizer speaks (these tests run in the sanitizer build too). They play whatever data the
-// build holds.
+// sanitizer speaks (these tests run in the sanitizer build too). The key mash is played once
+// more in this process, where the machine and the game are checked at every key wait. They play
+// whatever data the build holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "game/frame.h"
+#include "hosts/virtual/runner.h"
+#include "hosts/virtual/virtual_host.h"
+#include "lib/page.h"
+#include "platform/bios.h"
+#include "tests/support/game_fixture_data.h"
 #include "tests/support/headless_run.h"
 
 namespace fs = std::filesystem;
@@ -187,12 +194,152 @@ TEST_P(KeyMash, EndsInOrderWithAnAllowedStatus) {
   play_and_check(kData, script, seed % 7 == 0 ? "--no-fm" : "");
 }
 
+// The same scripts played on a machine of the test's own, with the game in this process, the
+// data the build holds: at every key wait and every shot, and once more at the end, the machine
+// and the game hold what the game can reach.
+class KeyMashMachine : public GameTest, public ::testing::WithParamInterface<std::uint32_t> {
+ protected:
+  static constexpr int kRiddlesInFile = 45;
+  static constexpr int kLastRiddle = kRiddlesInFile - 1;  // b after the wizard's defeat
+  struct LimitReached {};
+  enum class End { returned, exited, ran_out_of_keys, limit };
+
+  void SetUp() override {
+    for (const auto& entry : fs::directory_iterator(kData)) {
+      const fs::path link = fs::path(data_dir()) / entry.path().filename();
+      fs::remove(link);
+      fs::create_symlink(entry.path(), link);
+    }
+  }
+
+  // Keys and shots as the runner takes them from a script; every shot checks the machine.
+  void schedule(const std::string& script) {
+    std::vector<pc::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(pc::parse_script(script, commands, error)) << error;
+    host().only_timed_keys_wait = true;
+    for (const pc::ScriptCommand& c : commands) {
+      const bool shot = c.kind == pc::ScriptCommand::Kind::shot;
+      ASSERT_TRUE(shot || c.kind == pc::ScriptCommand::Kind::key) << c.line;
+      if (c.timed && shot) {
+        at_ms(c.ms, [this, line = c.line] { check("timed shot of line " + std::to_string(line)); });
+      } else if (c.timed) {
+        host().schedule_key(machine(), c.time(), c.key);
+      } else {
+        host().on_key_wait([this, c, shot](pc::Machine& m) {
+          check_at_key_wait("key wait for line " + std::to_string(c.line));
+          if (shot) return false;
+          m.type(c.key);
+          return true;
+        });
+      }
+    }
+    at_ms(kLimitSeconds * 1000ull, [] { throw LimitReached{}; });
+  }
+
+  End play() {
+    End end = End::returned;
+    status_ = run([&end] {
+      try {
+        game::main();
+      } catch (const pc::NoKeysLeft&) {
+        end = End::ran_out_of_keys;
+      } catch (const LimitReached&) {
+        end = End::limit;
+      }
+    });
+    return status_ == -1 ? end : End::exited;
+  }
+
+  // The keyboard buffer's two pointers on a key of the buffer; the game's riddle counters as the
+  // adventure moves them; the pages allocated at start-up, drawing on the screen.
+  void check(const std::string& where) {
+    SCOPED_TRACE(where);
+    for (std::uint16_t pointer : {pc::bda::kKeyboardHead, pc::bda::kKeyboardTail}) {
+      const std::uint16_t at = pc::bda_read16(pointer);
+      EXPECT_GE(at, pc::bda::kKeyboardBuffer) << pointer;
+      EXPECT_LT(at, pc::bda::kKeyboardBufferEnd) << pointer;
+      EXPECT_EQ((at - pc::bda::kKeyboardBuffer) % 2, 0) << pointer;
+    }
+    EXPECT_GE(game::b, 0);
+    EXPECT_LE(game::b, kLastRiddle);
+    EXPECT_TRUE(game::kb == game::b || game::kb == game::b + 1) << game::kb << " " << game::b;
+    if (game::kb > 0) {
+      EXPECT_TRUE(game::ok >= 1 && game::ok <= 4) << game::ok;
+    }
+    EXPECT_NE(game::fp, nullptr);
+    EXPECT_EQ(tessera::_page_number, 0);
+    EXPECT_EQ(tessera::_last_page_number, 3);
+    for (std::uint8_t p = 1; p <= 3; ++p) {
+      EXPECT_NE(tessera::page_pointer(p), tessera::page_pointer(0)) << "page " << int{p};
+    }
+    EXPECT_EQ(machine().video_mode(), 0x13);
+  }
+
+  // At a key wait the buffer is empty. From the adventure's first wait on (its introduction,
+  // page 2 newly loaded) to the last riddle's wait, page 2 holds the riddle panel unchanged.
+  void check_at_key_wait(const std::string& where) {
+    check(where);
+    SCOPED_TRACE(where);
+    EXPECT_EQ(pc::bda_read16(pc::bda::kKeyboardHead), pc::bda_read16(pc::bda::kKeyboardTail));
+    if (game::ch[0] == nullptr) return;
+    const std::uint8_t* page2 = tessera::page_pointer(2);
+    if (panel_.empty()) panel_.assign(page2, page2 + tessera::kPageBytes);
+    if (game::b < kLastRiddle) {
+      EXPECT_TRUE(std::equal(panel_.begin(), panel_.end(), page2)) << "page 2 changed";
+    }
+  }
+
+  int status_ = -1;
+  std::vector<std::uint8_t> panel_;
+};
+
+// Each way out leaves the game where that way goes: the end of main (status 0) after the last
+// riddle, the menu's quit (1), a wrong answer in a riddle in the 256-colour mode (255); or a key
+// wait the script had no key for, the game as a key wait finds it.
+TEST_P(KeyMashMachine, KeepsItsInvariantsAtEveryKeyWaitAndAtTheEnd) {
+  const std::uint32_t seed = GetParam();
+  const std::string script =
+      seed % 2 ? mash_script(seed) : player_script(seed, right_answers(read(kData / "pass.dat")));
+  schedule(script);
+  if (HasFatalFailure()) return;
+  const End end = play();
+  ASSERT_NE(end, End::limit);
+  if (end == End::ran_out_of_keys) {
+    check("the wait the script had no key for");
+    return;
+  }
+  ASSERT_EQ(end, End::exited) << "main returned";
+  if (status_ == 0 || status_ == 1) {
+    EXPECT_TRUE(machine().text_mode());
+    EXPECT_EQ(game::fp, nullptr) << "the riddle file was left open";
+    for (std::uint8_t p = 1; p <= 3; ++p) {
+      EXPECT_EQ(tessera::page_pointer(p), tessera::page_pointer(0)) << "page " << int{p};
+    }
+  }
+  if (status_ == 0) {
+    EXPECT_EQ(game::kb, kRiddlesInFile);
+    EXPECT_EQ(game::b, kLastRiddle);
+    EXPECT_TRUE(stdout_text().empty());
+    return;
+  }
+  if (status_ == 1) {
+    EXPECT_EQ(stdout_text(), "Riddle Castle (c) The Riddle Castle developers\n");
+    return;
+  }
+  ASSERT_EQ(status_, 255);
+  EXPECT_EQ(game::kb, game::b + 1) << "a wrong answer ends a riddle";
+  EXPECT_EQ(machine().video_mode(), 0x13);
+  EXPECT_TRUE(stdout_text().empty());
+}
+
 std::vector<std::uint32_t> mash_seeds() {
   std::vector<std::uint32_t> seeds;
   for (std::uint32_t s = 1; s <= 60; ++s) seeds.push_back(s * 7919);
   return seeds;
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, KeyMash, ::testing::ValuesIn(mash_seeds()));
+INSTANTIATE_TEST_SUITE_P(Seeds, KeyMashMachine, ::testing::ValuesIn(mash_seeds()));
 
 // ---------------------------------------------------------------------------------------------
 // Corrupted data: each data file in turn, damaged in a few ways chosen by its kind, in a copy

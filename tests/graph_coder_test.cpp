@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "lib/graph.h"
@@ -162,6 +164,11 @@ struct GroupCase {
   std::uint8_t first;  // their colour at pixel 0
   std::uint8_t last;   // and at the last one written
 };
+
+// The case's name in the test's listing, in place of its bytes.
+void PrintTo(const GroupCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DecodeGroups : public testing::TestWithParam<GroupCase> {};
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/hangul.h"
+#include "platform/files.h"
 #include "tests/support/hangul_fonts.h"
 #include "tests/support/machine_fixture.h"
 
@@ -33,7 +34,10 @@ std::ostream& operator<<(std::ostream& os, const Loaded& l) {
 class Fonts : public MachineTest {
  protected:
   void SetUp() override { hangul_fixture::clear_fonts(); }
-  void TearDown() override { hangul_fixture::clear_fonts(); }
+  void TearDown() override {
+    hangul_fixture::clear_fonts();
+    pc::set_installed_fonts_folder("");
+  }
 
   // Every font file in dir (relative to the data directory), each filled with its own byte:
   // Hangul selection n with 0x10 + n, English selection n with 0x20 + n, the special font 0x30.
@@ -158,6 +162,29 @@ TEST_F(Fonts, FilesOfOtherLengths) {
   EXPECT_EQ(read_font_user_han("HAN_P16.FNT"), 0);
   EXPECT_EQ(_hangul3[0], 0x44);
   EXPECT_TRUE(all(_hangul3 + 1, kHangul3Bytes - 1, 0));
+}
+
+// The library's installed fonts stand in for the files a program does not ship, by their bare
+// names only; a program's own file wins.
+TEST_F(Fonts, InstalledFontsStandInForMissingOnes) {
+  write_fonts("installed/");
+  pc::set_installed_fonts_folder((data_dir() + "/installed").c_str());
+  EXPECT_EQ(read_font(1, 1, ""), kFontDone);
+  EXPECT_EQ(loaded(), (Loaded{0x11, 0x21, 0x30}));
+
+  hangul_fixture::clear_fonts();
+  write_file("SPECIAL.FNT", filled(kSpecialBytes, 0x55));
+  EXPECT_EQ(read_font(2, 4, ""), kFontDone);
+  EXPECT_EQ(loaded(), (Loaded{0x12, 0x24, 0x55}));
+
+  hangul_fixture::clear_fonts();
+  EXPECT_EQ(read_font(1, 1, "elsewhere/"), kFontNoHangul);
+  EXPECT_EQ(read_font_user_eng("ENG_O16.FNT"), 0);
+  EXPECT_EQ(loaded().english, 0x24);
+
+  pc::set_installed_fonts_folder("");
+  remove("SPECIAL.FNT");
+  EXPECT_EQ(read_font(1, 1, ""), kFontNoHangul);
 }
 
 }  // namespace

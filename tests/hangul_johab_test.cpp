@@ -1,11 +1,13 @@
-// The compile-time converter against the system's own JOHAB conversion.
+// The compile-time converter against the codes of iconv's JOHAB conversion.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "lib/johab.h"
@@ -31,29 +33,21 @@ std::string utf8(char32_t c) {
   return s;
 }
 
-class SystemJohab {
- public:
-  SystemJohab() : cd_(iconv_open("JOHAB", "UTF-8")) {}
-  ~SystemJohab() {
-    if (ok()) iconv_close(cd_);
+// The Johab codes of every Hangul syllable and compatibility letter, as glibc's iconv gave them
+// (tests/support/johab.txt): the converter is held to a conversion made apart from it.
+std::map<char32_t, std::uint16_t> iconv_codes() {
+  std::map<char32_t, std::uint16_t> codes;
+  std::ifstream in(RC_SOURCE_DIR "/tests/support/johab.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    unsigned first = 0, code = 0;
+    fields >> std::hex >> first;
+    for (char32_t c = first; fields >> code; ++c) codes[c] = static_cast<std::uint16_t>(code);
   }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  std::string convert(const std::string& in) {
-    std::string out(in.size() * 2 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    std::size_t src_left = in.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
-      return "<error>";
-    out.resize(out.size() - dst_left);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
+  return codes;
+}
 
 std::string ours(const std::string& in) {
   std::string out(in.size(), '\0');
@@ -73,47 +67,67 @@ std::string hex(const std::string& s) {
   return h;
 }
 
-class JohabAgainstSystem : public ::testing::Test {
+class JohabAgainstIconv : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!system_.ok()) GTEST_SKIP() << "the system has no JOHAB conversion";
+  static void SetUpTestSuite() { codes_ = iconv_codes(); }
+  // The bytes iconv gave for the text: ASCII as it is, the rest from the table.
+  static std::string expected(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+        continue;
+      }
+      const std::uint16_t code = codes_.at(c);
+      out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    }
+    return out;
   }
   void expect_same(char32_t c) {
-    const std::string in = utf8(c);
-    EXPECT_EQ(hex(ours(in)), hex(system_.convert(in))) << "U+" << std::hex << unsigned{c};
+    EXPECT_EQ(hex(ours(utf8(c))), hex(expected(std::u32string(1, c))))
+        << "U+" << std::hex << unsigned{c};
   }
-  SystemJohab system_;
+  static inline std::map<char32_t, std::uint16_t> codes_;
 };
 
-TEST_F(JohabAgainstSystem, EverySyllable) {
-  for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) expect_same(c);
+TEST_F(JohabAgainstIconv, EverySyllable) {
+  ASSERT_EQ(codes_.size(), 11172u + 51u) << "tests/support/johab.txt is not whole";
+  for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) {
+    expect_same(c);
+    EXPECT_EQ(johab_code(c), codes_.at(c)) << "U+" << std::hex << unsigned{c};
+  }
 }
 
-TEST_F(JohabAgainstSystem, CompatibilityLetters) {
+TEST_F(JohabAgainstIconv, CompatibilityLetters) {
   for (char32_t c = 0x3131; c <= 0x3163; ++c) expect_same(c);
+  EXPECT_EQ(johab_code(U'\u3131'), 0x8841);  // ㄱ
+  EXPECT_EQ(johab_code(U'\u314F'), 0x8461);  // ㅏ
 }
 
-TEST_F(JohabAgainstSystem, AsciiButTheBackslash) {
-  // The system reads 0x5C as the won sign; the fonts draw it as the backslash.
-  for (char32_t c = 0; c < 0x80; ++c)
-    if (c != 0x5C) expect_same(c);
-  EXPECT_EQ(johab_code(U'\\'), 0x5C);
+TEST_F(JohabAgainstIconv, AsciiAsItIs) {
+  for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(johab_code(c), c) << unsigned{c};
+  // iconv reads 0x5C as the won sign; the fonts draw it as the backslash.
   EXPECT_EQ(johab_code(U'\u20A9'), 0x5C);
 }
 
-TEST_F(JohabAgainstSystem, TheGamesTexts) {
-  const char* const texts[] = {
-      "정말 종료하시겠습니까?",
-      "  네        아니요",
-      "괴물이 나타났다!!!",
-      "행운을 빌겠습니다.<아무키나 누르세요>",
-      "당신은 이제 마법사를 물리치고,이 나라와",
-      "으읔!! 내가 지다니.........!!",
-      "마법사:하하하..대단하군 여기까지",
-      "평화로왔던 한 나라에 무시무시한 마법사가",
-      "마법에 걸려있던 공주도 다시 깨어났다..",
+TEST_F(JohabAgainstIconv, TheGamesTexts) {
+  const char32_t* const texts[] = {
+      U"정말 종료하시겠습니까?",
+      U"  네        아니요",
+      U"괴물이 나타났다!!!",
+      U"행운을 빌겠습니다.<아무키나 누르세요>",
+      U"당신은 이제 마법사를 물리치고,이 나라와",
+      U"으읔!! 내가 지다니.........!!",
+      U"마법사:하하하..대단하군 여기까지",
+      U"평화로왔던 한 나라에 무시무시한 마법사가",
+      U"마법에 걸려있던 공주도 다시 깨어났다..",
   };
-  for (const char* t : texts) EXPECT_EQ(hex(ours(t)), hex(system_.convert(t))) << t;
+  for (const char32_t* t : texts) {
+    std::string in;
+    for (const char32_t* c = t; *c != 0; ++c) in += utf8(*c);
+    EXPECT_EQ(hex(ours(in)), hex(expected(t))) << in;
+  }
 }
 
 TEST(JohabLiteral, IsAZeroTerminatedByteStringAtCompileTime) {
@@ -144,7 +158,8 @@ bool compiles(const std::string& line) {
 }
 
 TEST(JohabLiteral, ACharacterWithoutACodeDoesNotCompile) {
-  if (std::system("c++ --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no compiler";
+  ASSERT_EQ(std::system("c++ --version > /dev/null 2>&1"), 0)
+      << "a C++ compiler on PATH as c++ is needed to see literals refused";
   EXPECT_TRUE(compiles("const char* s = JOHAB(\"괴물이 나타났다!!!\");"));
   EXPECT_FALSE(compiles("const char* s = JOHAB(\"괴물이 나타났다…\");"));
   EXPECT_FALSE(compiles("const char* s = JOHAB(\"漢字\");"));

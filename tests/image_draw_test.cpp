@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "lib/common.h"
@@ -244,6 +248,17 @@ struct ClipCase {
   int first_row, rows;  // block rows drawn
 };
 
+// "x_m4_y10": the block's place, readable in the test's name.
+std::string place_of(const ClipCase& c) {
+  std::ostringstream name;
+  name << "x_" << (c.x < 0 ? "m" : "") << std::abs(c.x) << "_y" << (c.y < 0 ? "m" : "")
+       << std::abs(c.y);
+  return name.str();
+}
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << place_of(c);
+}
+
 class ClipEdges : public ImageDraw, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(ClipEdges, DrawsExactlyTheIntersection) {
@@ -263,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{-16, 10, 0, 0, 0, 0}, ClipCase{320, 10, 0, 0, 0, 0},
                       ClipCase{10, -16, 0, 0, 0, 0}, ClipCase{10, 200, 0, 0, 0, 0},
                       ClipCase{-8, -8, 8, 8, 8, 8}, ClipCase{312, 192, 0, 8, 0, 8},
-                      ClipCase{-32000, 10, 0, 0, 0, 0}, ClipCase{10, 32000, 0, 0, 0, 0}));
+                      ClipCase{-32000, 10, 0, 0, 0, 0}, ClipCase{10, 32000, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return place_of(info.param); });
 
 TEST_F(ImageDraw, ClipVariantsKeepToTheirSidesOfTheWindow) {
   const auto b = block(20, 20, coded);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/support/scratch.h"
 #include "tests/support/shots.h"
@@ -125,6 +126,110 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
                         "cmake/Tessera/TesseraConfig.cmake", "pkgconfig/tessera.pc",
                         "pkgconfig/tessera-virtual.pc"})
     EXPECT_TRUE(fs::exists(prefix_ / RC_INSTALL_LIBDIR / f)) << f;
+}
+
+// What a maker needs beside the library: the tools under their installed names (the build's
+// names kept as links to them), each answering --help and --version with the name it was
+// started by; the fonts with their licence; the reference; the manual pages.
+TEST_F(Package, InstallsTheToolsFontsReferenceAndManuals) {
+  const fs::path bin = prefix_ / "bin";
+  for (const char* tool : {"tessera", "tessera-music", "tessera-render-mdi", "tessera-fli"}) {
+    EXPECT_FALSE(fs::is_symlink(bin / tool)) << tool;
+    ASSERT_EQ(run(std::string(tool) + "-help", (bin / tool).string() + " --help"), 0);
+    ASSERT_EQ(run(std::string(tool) + "-version", (bin / tool).string() + " --version"), 0);
+    EXPECT_EQ(scratch::read(dir_->path() / (std::string(tool) + "-version.out")),
+              std::string(tool) + " " RC_VERSION "\n");
+  }
+  for (const auto& [alias, tool] : {std::pair{"make-music", "tessera-music"},
+                                    {"render-mdi", "tessera-render-mdi"},
+                                    {"riddle-castle-fli", "tessera-fli"}}) {
+    ASSERT_TRUE(fs::is_symlink(bin / alias)) << alias;
+    EXPECT_EQ(fs::read_symlink(bin / alias), fs::path(tool));
+    ASSERT_EQ(run(std::string(alias) + "-version", (bin / alias).string() + " --version"), 0);
+    EXPECT_EQ(scratch::read(dir_->path() / (std::string(alias) + "-version.out")),
+              std::string(alias) + " " RC_VERSION "\n");
+  }
+
+  const fs::path fonts = prefix_ / "share/tessera/fonts";
+  for (const char* font :
+       {"HAN_G16", "HAN_M16", "HAN_P16", "ENG_G16", "ENG_M16", "ENG_I16", "ENG_O16", "SPECIAL"}) {
+    const fs::path installed = fonts / (std::string(font) + ".FNT");
+    ASSERT_TRUE(fs::exists(installed)) << installed;
+    EXPECT_EQ(scratch::read(installed),
+              scratch::read(fs::path(RC_BINARY_DIR) / "data" / (std::string(font) + ".FNT")));
+  }
+  EXPECT_TRUE(fs::exists(fonts / "LICENSE-unifont.txt"));
+
+  const fs::path doc = prefix_ / "share/doc/tessera";
+  for (const auto& page : fs::directory_iterator(fs::path(RC_SOURCE_DIR) / "docs")) {
+    if (page.path().extension() != ".md") continue;
+    EXPECT_EQ(scratch::read(doc / page.path().filename()), scratch::read(page.path()))
+        << page.path().filename();
+  }
+
+  const fs::path man = prefix_ / "share/man";
+  for (const char* page : {"man1/tessera.1", "man1/tessera-music.1", "man1/tessera-render-mdi.1",
+                           "man1/tessera-fli.1", "man3/tessera.3", "man5/tessera-score.5"}) {
+    ASSERT_TRUE(fs::exists(man / page)) << page;
+    const std::string text = scratch::read(man / page);
+    EXPECT_EQ(text.find('@'), std::string::npos) << page << ": a placeholder left";
+  }
+  for (const char* alias : {"make-music.1", "render-mdi.1", "riddle-castle-fli.1"})
+    EXPECT_TRUE(fs::exists(man / "man1" / alias)) << alias;
+  // The pages name the folders of this install.
+  EXPECT_NE(scratch::read(man / "man3/tessera.3").find(fonts.string()), std::string::npos);
+}
+
+// The installed examples, built from the install alone by their own CMakeLists.txt, draw what
+// the examples of the tree draw; installed beside the library, with its fonts.
+TEST_F(Package, InstalledExamplesBuildAndDrawAsTheTreesDo) {
+  const fs::path examples = dir_->path() / "examples";
+  fs::remove_all(examples);
+  fs::copy(prefix_ / "share/doc/tessera/examples", examples, fs::copy_options::recursive);
+  const std::string build = (dir_->path() / "examples-build").string();
+  ASSERT_EQ(
+      run("examples-configure",
+          "cmake -S " + examples.string() + " -B " + build +
+              " -DCMAKE_PREFIX_PATH=" + prefix_.string() +
+              " -DCMAKE_CXX_COMPILER=" RC_CXX_COMPILER " \"-DCMAKE_CXX_FLAGS=" + kUserFlags + "\""),
+      0);
+  ASSERT_EQ(run("examples-build", "cmake --build " + build), 0);
+
+  std::ofstream(dir_->path() / "hello.script") << "shot hello\nkey Enter\n";
+  for (const auto& [name, program] : {std::pair{"installed", fs::path(build) / "hello"},
+                                      {"tree", fs::path(RC_BINARY_DIR) / "examples/hello"}}) {
+    const fs::path shots = dir_->path() / (std::string("hello-") + name);
+    ASSERT_EQ(
+        run(std::string("hello-") + name,
+            "cd " + program.parent_path().string() + " && " + program.string() + " --script " +
+                (dir_->path() / "hello.script").string() + " --shots " + shots.string()),
+        0);
+  }
+  const auto installed = shots::read((dir_->path() / "hello-installed/hello.png").string());
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(installed, shots::read((dir_->path() / "hello-tree/hello.png").string()));
+
+  // Installed in the library's prefix, a program that ships no fonts draws with the library's:
+  // hello run where only its picture and sprite are.
+  fs::copy_file(fs::path(build) / "hello", prefix_ / "bin/hello",
+                fs::copy_options::overwrite_existing);
+  const fs::path data = dir_->path() / "examples/data";
+  ASSERT_FALSE(fs::exists(data / "HAN_G16.FNT"));
+  ASSERT_EQ(run("hello-fonts", "cd " + data.string() + " && " + (prefix_ / "bin/hello").string() +
+                                   " --script " + (dir_->path() / "hello.script").string() +
+                                   " --shots " + (dir_->path() / "hello-fonts").string()),
+            0);
+  EXPECT_EQ(shots::read((dir_->path() / "hello-fonts/hello.png").string()), installed);
+  fs::remove(prefix_ / "bin/hello");
+
+  // services plays the FLI animation and the music that the installed tools made.
+  std::ofstream(dir_->path() / "services.script")
+      << "shot message\nkey Enter\nkey t\nkey Enter\nshot road\nkey Esc\n";
+  ASSERT_EQ(run("services", "cd " + build + " && ./services --script " +
+                                (dir_->path() / "services.script").string() + " --shots " +
+                                (dir_->path() / "services-shots").string()),
+            0);
+  EXPECT_TRUE(fs::exists(dir_->path() / "services-shots/road.png"));
 }
 
 TEST_F(Package, GameBuiltWithFindPackageRuns) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "riddle_castle_version.h"
@@ -16,6 +17,10 @@ struct Case {
   const char* program;
   const char* usage_starts;  // the first words of its --help
 };
+// The case's name in the test's listing, in place of its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.program;
+}
 
 const Case kPrograms[] = {
     {"riddle-castle", "usage: riddle-castle "},

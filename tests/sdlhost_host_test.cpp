@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "hosts/sdl/sdl_host.h"
 #include "platform/bios.h"
@@ -143,10 +144,19 @@ TEST_F(SdlHostTest, PresentsWhileTheScreenChangesOnly) {
 
 void never_runs() {}
 
-TEST(SdlHostDisplay, NoDisplaySaysSoWithTheProgramsOwnAdviceAndStatus) {
+// SDL's console driver opens the DRM card that SDL_KMSDRM_DEVICE_INDEX names: one past the
+// machine's cards is none, so that a machine with a console runs this test as one without.
+std::string no_drm_card() {
+  int index = 0;
   struct stat st;
-  if (stat("/dev/dri", &st) == 0) GTEST_SKIP() << "a console to draw on";
-  auto without_display = [] {
+  while (stat(("/dev/dri/card" + std::to_string(index)).c_str(), &st) == 0) ++index;
+  return std::to_string(index);
+}
+
+TEST(SdlHostDisplay, NoDisplaySaysSoWithTheProgramsOwnAdviceAndStatus) {
+  const std::string card = no_drm_card();
+  auto without_display = [&card] {
+    setenv("SDL_KMSDRM_DEVICE_INDEX", card.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "tools/core/faces.h"
 #include "tools/core/han_font.h"
@@ -68,6 +70,17 @@ struct CompositionCase {
   int initial_group, initial, vowel_group, vowel, final;  // final -1: none
 };
 
+// "U_AC01": the syllable's code point, readable in the test's name.
+std::string syllable_name(const CompositionCase& c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string name = "U_";
+  for (int shift = 12; shift >= 0; shift -= 4) name += kDigits[c.syllable >> shift & 15];
+  return name;
+}
+void PrintTo(const CompositionCase& c, std::ostream* os) {
+  *os << syllable_name(c);
+}
+
 class ComposedSyllable : public ::testing::TestWithParam<CompositionCase> {};
 
 TEST_P(ComposedSyllable, TakesTheComponentsOfItsShapeGroups) {
@@ -92,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CompositionCase{U'힣', 3, 18, 1, 20, 27},
                       CompositionCase{U'궁', 4, 0, 1, 13, 21},  // ㅇ after the unassigned glyph 16
                       CompositionCase{U'밥', 3, 7, 1, 0, 17},
-                      CompositionCase{U'삶', 3, 9, 1, 0, 9}));
+                      CompositionCase{U'삶', 3, 9, 1, 0, 9}),
+    [](const ::testing::TestParamInfo<CompositionCase>& info) {
+      return syllable_name(info.param);
+    });
 
 TEST(HanFontFile, BytesRoundTripInTheFileLayout) {
   const HanFont f = numbered_font();

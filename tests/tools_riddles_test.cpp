@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <string>
 
 #include "tests/support/scratch.h"
 #include "tools/core/johab.h"
@@ -89,6 +91,10 @@ struct BadRiddle {
   const char* source;
   const char* message;
 };
+// The case's name in the test's listing, in place of its bytes.
+void PrintTo(const BadRiddle& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class RefusedRiddle : public ::testing::TestWithParam<BadRiddle> {};
 

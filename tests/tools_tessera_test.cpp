@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string>
 
 #include "lib/palette.h"
 #include "tests/support/bytes.h"
@@ -170,6 +172,10 @@ struct Malformed {
   std::vector<std::uint8_t> (*bytes)();
   const char* message;
 };
+// The case's name in the test's listing, in place of its bytes.
+void PrintTo(const Malformed& m, std::ostream* os) {
+  *os << m.name;
+}
 
 std::vector<std::uint8_t> header(const char* id, int count) {
   std::vector<std::uint8_t> h(274, 0);

@@ -123,7 +123,7 @@ constexpr const char* kUsage =
     "NAME` act on the animation), where without --limit it plays one pass.\n"
     "Exit status: 1 FILE cannot be opened, 2 a bad command line, 3 FILE is not an FLI\n"
     "animation, 4 it has a bad frame, 5 no display for the window, 124 the --limit reached.\n"
-    "Also --help, --version.\n";
+    "Also --help, --version. Installed as tessera-fli, riddle-castle-fli a link to it.\n";
 
 }  // namespace
 
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::string_view(argv[i]) == "--version") {
-      std::printf("riddle-castle-fli %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     }
   }

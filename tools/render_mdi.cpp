@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: render-mdi SONG.mdi OUT.wav [SECONDS]\n"
+    "(installed as tessera-render-mdi, render-mdi a link to it)\n"
     "Plays a music file through the game's player on a virtual PC for SECONDS of its time\n"
     "(default 60, at most 3600), loops included, and writes what its FM chip sounds like as a\n"
     "16-bit mono WAV at 49716 Hz. Exit status 1 when SONG.mdi cannot be read or is not a\n"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("render-mdi %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     }
     const bool number =

@@ -19,8 +19,10 @@
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_renderer.h"
 #include "hosts/sdl/window_title.h"
+#include "hosts/shared/fonts/installed_fonts.h"
 #include "hosts/shared/script.h"
 #include "hosts/shared/session_record.h"
+#include "platform/files.h"
 #include "platform/fm_synth.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -576,6 +578,7 @@ void say_stats(const std::string& program, const SdlHost& host) {
 
 int run_sdl(int argc, const char* const* argv, std::function<void()> entry,
             const NoDisplay& no_display) {
+  set_installed_fonts_folder(installed_fonts_for_program().c_str());
   WindowOptions window;
   if (const int status = parse_window_options(argc, argv, window); status >= 0) return status;
   const std::string program = program_name(argc > 0 ? argv[0] : nullptr);

@@ -2,10 +2,12 @@
 // on the virtual host (runner_script), then the program.
 #include "hosts/virtual/runner.h"
 
+#include "hosts/shared/fonts/installed_fonts.h"
 #include "hosts/virtual/runner_options.h"
 #include "hosts/virtual/runner_outputs.h"
 #include "hosts/virtual/runner_script.h"
 #include "hosts/virtual/virtual_host.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 
@@ -36,6 +38,7 @@ int run(const std::function<void()>& entry, const RunnerOptions& o, VirtualHost&
 }  // namespace
 
 int run_headless(int argc, const char* const* argv, std::function<void()> entry) {
+  set_installed_fonts_folder(installed_fonts_for_program().c_str());
   if (argc > 0) set_runner_program(argv[0]);
   RunnerOptions o;
   if (int status = read_runner_options(argc, argv, o)) return status < 0 ? 0 : status;

@@ -11,6 +11,8 @@ namespace pc {
 
 namespace {
 
+std::string installed_fonts;
+
 // DOS hands out 0 to 4 to the standard devices.
 constexpr int kFirstHandle = 5;
 
@@ -125,6 +127,14 @@ void text_close(TextFile* file) {
   std::fclose(file->file);
   delete file;
   s.text_files.erase(it);
+}
+
+void set_installed_fonts_folder(const char* folder) {
+  installed_fonts = folder != nullptr ? folder : "";
+}
+
+const char* installed_fonts_folder() {
+  return installed_fonts.c_str();
 }
 
 int raw_open(const char* name) {

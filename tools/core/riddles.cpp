@@ -1,5 +1,7 @@
 #include "tools/core/riddles.h"
 
+#include <utility>
+
 #include "tools/core/johab.h"
 
 namespace tools {
@@ -120,10 +122,111 @@ int text_width(const std::string& johab) {
   return width;
 }
 
+namespace {
+
+// The steps of parse_riddles: each reads one source line and returns what is wrong with it,
+// or nothing.
+
+enum Section { kNone, kMonsters, kWizard };
+
+// The source's lines without their line ends (a last empty one after a final newline).
+std::vector<std::string> source_lines(const std::string& source) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= source.size()) {
+    std::size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string enter_section(const std::string& heading, Section& section) {
+  if (heading == "[monsters]" && section == kNone) {
+    section = kMonsters;
+  } else if (heading == "[wizard]" && section == kMonsters) {
+    section = kWizard;
+  } else {
+    return "unexpected section " + heading + " ([monsters] comes first, then [wizard])";
+  }
+  return {};
+}
+
+// The question in Johab, laid out so that its screen lines end between words.
+std::string read_question(const std::string& text, Riddle& riddle) {
+  std::string why;
+  if (!drawable(text, why)) return "the question " + why;
+  std::vector<std::string> words;
+  std::size_t a = 0;
+  while (a < text.size()) {
+    std::size_t b = text.find(' ', a);
+    if (b == std::string::npos) b = text.size();
+    if (b > a) {
+      std::string johab;
+      if (!utf8_to_johab(text.substr(a, b - a), johab)) return "the question has no Johab form";
+      words.push_back(johab);
+    }
+    a = b + 1;
+  }
+  riddle.question = lay_out_question(words);
+  const auto lines = question_lines(riddle.question);
+  if (lines.size() > kMaxScreenLines)
+    return "the question takes " + std::to_string(lines.size()) + " screen lines (at most 2)";
+  if (splits_syllable(riddle.question))
+    return "a screen line of the question ends inside a syllable";
+  if (riddle.question.size() > kMaxQuestionBytes) return "the question is longer than 254 bytes";
+  return {};
+}
+
+// Answer k (0 to 3) in Johab, within its room on the screen.
+std::string read_answer(int k, const std::string& field, std::string& johab) {
+  const std::string n = "answer " + std::to_string(k + 1);
+  std::string why;
+  if (field.empty()) return n + " is empty";
+  if (field.find(',') != std::string::npos) return n + " holds a comma";
+  if (!drawable(field, why)) return n + " " + why;
+  if (!utf8_to_johab(field, johab)) return n + " has no Johab form";
+  if (johab.size() > kMaxAnswerBytes)
+    return n + " takes " + std::to_string(johab.size()) + " bytes (at most 39)";
+  const int width = text_width(johab);
+  if (kAnswerX[k] + width > kAnswerEnd[k])
+    return n + " is " + std::to_string(width) + " pixels wide (at most " +
+           std::to_string(kAnswerEnd[k] - kAnswerX[k]) + ")";
+  return {};
+}
+
+// The answer line: four answers and the right one's number, split by |.
+std::string read_answers(const std::string& text, Riddle& riddle) {
+  std::vector<std::string> fields;
+  std::size_t a = 0;
+  while (true) {
+    const std::size_t b = text.find('|', a);
+    fields.push_back(trimmed(text.substr(a, b == std::string::npos ? std::string::npos : b - a)));
+    if (b == std::string::npos) break;
+    a = b + 1;
+  }
+  if (fields.size() != 5)
+    return "an answer line needs four answers and the right number, split by |";
+  for (int k = 0; k < 4; ++k) {
+    const std::string wrong = read_answer(k, fields[k], riddle.answers[k]);
+    if (!wrong.empty()) return wrong;
+  }
+  const std::string& digit = fields[4];
+  if (digit.size() != 1 || digit[0] < '1' || digit[0] > '4')
+    return "the right number must be one digit from 1 to 4";
+  riddle.right = digit[0] - '0';
+  return {};
+}
+
+}  // namespace
+
 bool parse_riddles(const std::string& source, const std::string& name, const RiddleRules& rules,
                    std::vector<Riddle>& out, std::string& error) {
   out.clear();
-  enum Section { kNone, kMonsters, kWizard } section = kNone;
+  Section section = kNone;
   int counts[3] = {};
   bool pending = false;
   Riddle riddle;
@@ -133,90 +236,27 @@ bool parse_riddles(const std::string& source, const std::string& name, const Rid
     return false;
   };
 
-  std::size_t start = 0;
-  while (start <= source.size()) {
-    std::size_t end = source.find('\n', start);
-    if (end == std::string::npos) end = source.size();
-    std::string line = source.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : source_lines(source)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string text = trimmed(line);
     if (text.empty() || text[0] == '#') continue;
     if (text[0] == '[') {
       if (pending) return fail(riddle.line, "a question without its answer line");
-      if (text == "[monsters]" && section == kNone) {
-        section = kMonsters;
-      } else if (text == "[wizard]" && section == kMonsters) {
-        section = kWizard;
-      } else {
-        return fail(number,
-                    "unexpected section " + text + " ([monsters] comes first, then [wizard])");
-      }
+      const std::string wrong = enter_section(text, section);
+      if (!wrong.empty()) return fail(number, wrong);
       continue;
     }
     if (section == kNone) return fail(number, "a riddle before the [monsters] section");
-
-    std::string why;
     if (!pending) {
       riddle = Riddle{};
       riddle.line = number;
-      if (!drawable(text, why)) return fail(number, "the question " + why);
-      std::vector<std::string> words;
-      std::size_t a = 0;
-      while (a < text.size()) {
-        std::size_t b = text.find(' ', a);
-        if (b == std::string::npos) b = text.size();
-        if (b > a) {
-          std::string johab;
-          if (!utf8_to_johab(text.substr(a, b - a), johab))
-            return fail(number, "the question has no Johab form");
-          words.push_back(johab);
-        }
-        a = b + 1;
-      }
-      riddle.question = lay_out_question(words);
-      const auto lines = question_lines(riddle.question);
-      if (lines.size() > kMaxScreenLines)
-        return fail(number, "the question takes " + std::to_string(lines.size()) +
-                                " screen lines (at most 2)");
-      if (splits_syllable(riddle.question))
-        return fail(number, "a screen line of the question ends inside a syllable");
-      if (riddle.question.size() > kMaxQuestionBytes)
-        return fail(number, "the question is longer than 254 bytes");
+      const std::string wrong = read_question(text, riddle);
+      if (!wrong.empty()) return fail(number, wrong);
       pending = true;
       continue;
     }
-
-    std::vector<std::string> fields;
-    std::size_t a = 0;
-    while (true) {
-      const std::size_t b = text.find('|', a);
-      fields.push_back(trimmed(text.substr(a, b == std::string::npos ? std::string::npos : b - a)));
-      if (b == std::string::npos) break;
-      a = b + 1;
-    }
-    if (fields.size() != 5)
-      return fail(number, "an answer line needs four answers and the right number, split by |");
-    for (int k = 0; k < 4; ++k) {
-      const std::string n = "answer " + std::to_string(k + 1);
-      const std::string& f = fields[k];
-      if (f.empty()) return fail(number, n + " is empty");
-      if (f.find(',') != std::string::npos) return fail(number, n + " holds a comma");
-      if (!drawable(f, why)) return fail(number, n + " " + why);
-      if (!utf8_to_johab(f, riddle.answers[k])) return fail(number, n + " has no Johab form");
-      if (riddle.answers[k].size() > kMaxAnswerBytes)
-        return fail(number, n + " takes " + std::to_string(riddle.answers[k].size()) +
-                                " bytes (at most 39)");
-      const int width = text_width(riddle.answers[k]);
-      if (kAnswerX[k] + width > kAnswerEnd[k])
-        return fail(number, n + " is " + std::to_string(width) + " pixels wide (at most " +
-                                std::to_string(kAnswerEnd[k] - kAnswerX[k]) + ")");
-    }
-    const std::string& digit = fields[4];
-    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '4')
-      return fail(number, "the right number must be one digit from 1 to 4");
-    riddle.right = digit[0] - '0';
+    const std::string wrong = read_answers(text, riddle);
+    if (!wrong.empty()) return fail(number, wrong);
     out.push_back(riddle);
     ++counts[section];
     pending = false;

@@ -155,26 +155,48 @@ bool load_palette(const Options& o, std::array<std::uint8_t, 768>& palette, std:
   return true;
 }
 
+std::string pack_help(FileKind kind, const char* cmd) {
+  std::string help = std::string("usage: tessera ") + cmd + " [OPTIONS] OUT IN.png...\n";
+  if (kind == FileKind::kPicture)
+    help +=
+        "Packs 320 x 200 PNGs into a picture file, at most 64; each picture is stored\n"
+        "coded when that is smaller than its 64000 raw bytes.\n"
+        "  --with-palette   store the palette with every picture (the loader then sets it)\n";
+  else if (kind == FileKind::kImage)
+    help +=
+        "Packs PNGs of any size (width x height at most 65531) into an image file,\n"
+        "at most 64.\n";
+  else
+    help +=
+        "Packs PNGs of one size (width x height at most 65531) into an icon file,\n"
+        "at most 255.\n";
+  return help + kMappingHelp;
+}
+
+// What is wrong with the size of a PNG for the file; empty when it fits.
+std::string wrong_size(FileKind kind, const std::string& path, const Rgba& rgba,
+                       const std::vector<Image>& images) {
+  if (kind == FileKind::kPicture && (rgba.width != kScreenWidth || rgba.height != kScreenHeight))
+    return path + ": a picture is 320 x 200, this PNG is " + std::to_string(rgba.width) + " x " +
+           std::to_string(rgba.height);
+  if (static_cast<std::size_t>(rgba.width) * rgba.height > kMaxBlockPixels &&
+      kind != FileKind::kPicture)
+    return path + ": " + std::to_string(rgba.width) + " x " + std::to_string(rgba.height) +
+           " pixels do not fit one block (at most 65531)";
+  if (kind == FileKind::kIcon && !images.empty() &&
+      (rgba.width != images[0].width || rgba.height != images[0].height))
+    return path + ": icons share one size, " + std::to_string(images[0].width) + " x " +
+           std::to_string(images[0].height) + ", this PNG is " + std::to_string(rgba.width) +
+           " x " + std::to_string(rgba.height);
+  return {};
+}
+
 int pack(Context& c, const Options& o, FileKind kind) {
   const char* cmd = kind == FileKind::kPicture ? "pack-pictures"
                     : kind == FileKind::kImage ? "pack-images"
                                                : "pack-icons";
   if (o.help) {
-    c.out += std::string("usage: tessera ") + cmd + " [OPTIONS] OUT IN.png...\n";
-    if (kind == FileKind::kPicture)
-      c.out +=
-          "Packs 320 x 200 PNGs into a picture file, at most 64; each picture is stored\n"
-          "coded when that is smaller than its 64000 raw bytes.\n"
-          "  --with-palette   store the palette with every picture (the loader then sets it)\n";
-    else if (kind == FileKind::kImage)
-      c.out +=
-          "Packs PNGs of any size (width x height at most 65531) into an image file,\n"
-          "at most 64.\n";
-    else
-      c.out +=
-          "Packs PNGs of one size (width x height at most 65531) into an icon file,\n"
-          "at most 255.\n";
-    c.out += kMappingHelp;
+    c.out += pack_help(kind, cmd);
     return 0;
   }
   if (o.args.size() < 2) return c.fail(std::string(cmd) + ": needs OUT and at least one PNG", 2);
@@ -192,18 +214,8 @@ int pack(Context& c, const Options& o, FileKind kind) {
     const std::string& path = o.args[i];
     Rgba rgba;
     if (!read_png(path, rgba, error)) return c.fail(error);
-    if (kind == FileKind::kPicture && (rgba.width != kScreenWidth || rgba.height != kScreenHeight))
-      return c.fail(path + ": a picture is 320 x 200, this PNG is " + std::to_string(rgba.width) +
-                    " x " + std::to_string(rgba.height));
-    if (static_cast<std::size_t>(rgba.width) * rgba.height > kMaxBlockPixels &&
-        kind != FileKind::kPicture)
-      return c.fail(path + ": " + std::to_string(rgba.width) + " x " + std::to_string(rgba.height) +
-                    " pixels do not fit one block (at most 65531)");
-    if (kind == FileKind::kIcon && !images.empty() &&
-        (rgba.width != images[0].width || rgba.height != images[0].height))
-      return c.fail(path + ": icons share one size, " + std::to_string(images[0].width) + " x " +
-                    std::to_string(images[0].height) + ", this PNG is " +
-                    std::to_string(rgba.width) + " x " + std::to_string(rgba.height));
+    const std::string wrong = wrong_size(kind, path, rgba, images);
+    if (!wrong.empty()) return c.fail(wrong);
     std::vector<std::uint8_t> indices = map_colours(rgba, palette.data(), o.dither);
     if (kind == FileKind::kPicture) {
       Picture p;
@@ -417,69 +429,78 @@ Sheet sheet_of(const std::vector<std::vector<Glyph>>& rows, int glyph_width, int
   return s;
 }
 
-int font_sheet(Context& c, const Options& o) {
-  if (o.help) {
-    c.out +=
-        "usage: tessera font-sheet [--scale N] [--common | --text TEXT [--english ENG.FNT]] "
-        "FILE.FNT OUT.png\n"
-        "Draws every glyph of a font file on one sheet: a Hangul font (5888 bytes) as its six\n"
-        "initial groups, two vowel groups and the finals, one group a row; an English font\n"
-        "(1504 bytes) as codes 0x21 to 0x7E, 16 a row; the special font (224 bytes) as its\n"
-        "seven symbols. With --text, a Hangul font draws the UTF-8 TEXT instead, each syllable\n"
-        "composed as the library composes it ('/' starts a new line), one-byte characters\n"
-        "from ENG.FNT. --common draws the 2350 common syllables of KS X 1001 the same way,\n"
-        "50 a row. --scale N (1 to 8, default 2) enlarges every pixel.\n";
-    return 0;
+constexpr const char* kFontSheetHelp =
+    "usage: tessera font-sheet [--scale N] [--common | --text TEXT [--english ENG.FNT]] "
+    "FILE.FNT OUT.png\n"
+    "Draws every glyph of a font file on one sheet: a Hangul font (5888 bytes) as its six\n"
+    "initial groups, two vowel groups and the finals, one group a row; an English font\n"
+    "(1504 bytes) as codes 0x21 to 0x7E, 16 a row; the special font (224 bytes) as its\n"
+    "seven symbols. With --text, a Hangul font draws the UTF-8 TEXT instead, each syllable\n"
+    "composed as the library composes it ('/' starts a new line), one-byte characters\n"
+    "from ENG.FNT. --common draws the 2350 common syllables of KS X 1001 the same way,\n"
+    "50 a row. --scale N (1 to 8, default 2) enlarges every pixel.\n";
+
+using GlyphRows = std::vector<std::vector<Glyph>>;
+
+// The common syllables as UTF-8 text, 50 a line.
+std::string common_text() {
+  const auto common = common_syllables();
+  std::string text;
+  for (std::size_t i = 0; i < common.size(); ++i) {
+    const char32_t cp = common[i];
+    if (i > 0 && i % 50 == 0) text += '/';
+    text += static_cast<char>(0xE0 | cp >> 12);
+    text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  if (o.args.size() != 2) return c.fail("font-sheet: needs FILE.FNT and OUT.png", 2);
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!read_file(o.args[0], bytes, error)) return c.fail(error);
-  std::vector<std::vector<Glyph>> rows;
-  int glyph_width = 16;
-  std::string text = o.text;
-  if (o.common) {
-    const auto common = common_syllables();
-    text.clear();
-    for (std::size_t i = 0; i < common.size(); ++i) {
-      const char32_t cp = common[i];
-      if (i > 0 && i % 50 == 0) text += '/';
-      text += static_cast<char>(0xE0 | cp >> 12);
-      text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (cp & 0x3F));
+  return text;
+}
+
+// The text composed with the Hangul font of `bytes`, one-byte characters from --english.
+bool text_rows(const Options& o, const std::vector<std::uint8_t>& bytes, const std::string& text,
+               GlyphRows& rows, std::string& error) {
+  HanFont font;
+  if (!han_font_from_bytes(bytes.data(), bytes.size(), font)) {
+    error = o.args[0] + ": a Hangul font needs 5888 bytes, the file holds " +
+            std::to_string(bytes.size());
+    return false;
+  }
+  std::vector<std::uint8_t> english;
+  if (!o.english_path.empty()) {
+    if (!read_file(o.english_path, english, error)) return false;
+    if (english.size() < kEnglishBytes) {
+      error = o.english_path + ": an English font needs 1504 bytes, the file holds " +
+              std::to_string(english.size());
+      return false;
     }
   }
-  if (!text.empty()) {
-    HanFont font;
-    if (!han_font_from_bytes(bytes.data(), bytes.size(), font))
-      return c.fail(o.args[0] + ": a Hangul font needs 5888 bytes, the file holds " +
-                    std::to_string(bytes.size()));
-    std::vector<std::uint8_t> english;
-    if (!o.english_path.empty()) {
-      if (!read_file(o.english_path, english, error)) return c.fail(error);
-      if (english.size() < kEnglishBytes)
-        return c.fail(o.english_path + ": an English font needs 1504 bytes, the file holds " +
-                      std::to_string(english.size()));
+  std::vector<char32_t> cps;
+  if (!decode_utf8(text, cps)) {
+    error = "font-sheet: --text is not UTF-8";
+    return false;
+  }
+  // Lines of 16-wide cells; a one-byte character fills the left half of its own cell.
+  rows.emplace_back();
+  for (char32_t cp : cps) {
+    if (cp == '/') {
+      rows.emplace_back();
+      continue;
     }
-    std::vector<char32_t> cps;
-    if (!decode_utf8(text, cps)) return c.fail("font-sheet: --text is not UTF-8");
-    // Lines of 16-wide cells; a one-byte character fills the left half of its own cell.
-    rows.emplace_back();
-    for (char32_t cp : cps) {
-      if (cp == '/') {
-        rows.emplace_back();
-        continue;
-      }
-      Glyph g;
-      if (cp >= 0xAC00 && cp <= 0xD7A3) {
-        g = compose(font, static_cast<int>(cp - 0xAC00));
-      } else if (cp > 0x20 && cp < 0x7F && !english.empty()) {
-        for (int r = 0; r < 16; ++r)
-          g.rows[r] = static_cast<std::uint16_t>(english[(cp - 0x21) * 16 + r] << 8);
-      }
-      rows.back().push_back(g);
+    Glyph g;
+    if (cp >= 0xAC00 && cp <= 0xD7A3) {
+      g = compose(font, static_cast<int>(cp - 0xAC00));
+    } else if (cp > 0x20 && cp < 0x7F && !english.empty()) {
+      for (int r = 0; r < 16; ++r)
+        g.rows[r] = static_cast<std::uint16_t>(english[(cp - 0x21) * 16 + r] << 8);
     }
-  } else if (bytes.size() >= kHanFontBytes) {
+    rows.back().push_back(g);
+  }
+  return true;
+}
+
+// Every glyph of the font file, which its size tells; false when no font has that size.
+bool font_rows(const std::vector<std::uint8_t>& bytes, GlyphRows& rows, int& glyph_width) {
+  if (bytes.size() >= kHanFontBytes) {
     HanFont font;
     han_font_from_bytes(bytes.data(), bytes.size(), font);
     for (auto& group : font.initial) rows.emplace_back(std::begin(group), std::end(group));
@@ -497,6 +518,26 @@ int font_sheet(Context& c, const Options& o) {
     rows.emplace_back();
     for (int n = 0; n < 7; ++n) rows.back().push_back(glyph_from_bytes(&bytes[32 * n]));
   } else {
+    return false;
+  }
+  return true;
+}
+
+int font_sheet(Context& c, const Options& o) {
+  if (o.help) {
+    c.out += kFontSheetHelp;
+    return 0;
+  }
+  if (o.args.size() != 2) return c.fail("font-sheet: needs FILE.FNT and OUT.png", 2);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!read_file(o.args[0], bytes, error)) return c.fail(error);
+  GlyphRows rows;
+  int glyph_width = 16;
+  const std::string text = o.common ? common_text() : o.text;
+  if (!text.empty()) {
+    if (!text_rows(o, bytes, text, rows, error)) return c.fail(error);
+  } else if (!font_rows(bytes, rows, glyph_width)) {
     return c.fail(o.args[0] + ": " + std::to_string(bytes.size()) +
                   " bytes is no font file (special 224, English 1504, Hangul 5888)");
   }

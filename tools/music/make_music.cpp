@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: make-music [OPTIONS] INPUT OUT.mdi\n"
+    "(installed as tessera-music, make-music a link to it)\n"
     "Compiles INPUT into a music file (.mdi) that the library's player plays. INPUT is a text\n"
     "score, or a Standard MIDI File (format 0 or 1, from any sequencer or notation program),\n"
     "told apart by the \"MThd\" that a MIDI file begins with. A MIDI file's programs play the\n"
@@ -32,7 +33,7 @@ constexpr const char* kUsage =
     "  --version        the version\n"
     "\n"
     "docs/score-format.md describes scores, timbre sheets and the bank. To listen to the\n"
-    "result as the game plays it: render-mdi OUT.mdi OUT.wav\n";
+    "result as the game plays it: tessera-render-mdi OUT.mdi OUT.wav\n";
 
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "make-music: %s (see --help)\n", what.c_str());
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--version") {
-      std::printf("make-music %s\n", RIDDLE_CASTLE_VERSION);
+      print_version(argv[0]);
       return 0;
     } else if (arg == "--bank") {
       std::fputs(tools::gm_bank_source(), stdout);
