@@ -26,7 +26,8 @@ endforeach()
 # their objects built position-independent), versioned, and exporting only the names of the
 # public headers: make-docs writes the linker's version script from them. The window host also
 # takes from the virtual host's library the hosts' shared parts that no program calls (the PNG
-# writer, the session record, the key table), which are exported for it.
+# writer, the session record, the key table, the installed fonts' lookup), which are exported
+# for it.
 set(TESSERA_LIBRARY_TYPE STATIC)
 if(BUILD_SHARED_LIBS)
   set(TESSERA_LIBRARY_TYPE SHARED)
@@ -41,6 +42,7 @@ if(BUILD_SHARED_LIBS)
   add_custom_command(OUTPUT ${TESSERA_EXPORT_MAP}
     COMMAND make-docs --exports ${PROJECT_SOURCE_DIR} ${TESSERA_EXPORT_MAP}
             hosts/shared/png_write.h hosts/shared/session_record.h hosts/shared/scan_codes.h
+            hosts/shared/fonts/installed_fonts.h
     DEPENDS make-docs ${TESSERA_MAP_HEADERS} VERBATIM)
   add_custom_target(tessera_export_map DEPENDS ${TESSERA_EXPORT_MAP})
 endif()
