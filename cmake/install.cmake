@@ -38,7 +38,8 @@ if(BUILD_SHARED_LIBS)
     set_target_properties(host_sdl PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   file(GLOB TESSERA_MAP_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h
-       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/*/*.h)
+       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/*/*.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/fonts/*.h)
   add_custom_command(OUTPUT ${TESSERA_EXPORT_MAP}
     COMMAND make-docs --exports ${PROJECT_SOURCE_DIR} ${TESSERA_EXPORT_MAP}
             hosts/shared/png_write.h hosts/shared/session_record.h hosts/shared/scan_codes.h
