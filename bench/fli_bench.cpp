@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/fli.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "tests/support/fli_file.h"
 

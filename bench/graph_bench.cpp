@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/graph.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 

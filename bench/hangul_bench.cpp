@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/hangul.h"
 #include "lib/johab.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/image.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 
 namespace {

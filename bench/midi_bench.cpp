@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/midi.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 

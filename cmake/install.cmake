@@ -25,22 +25,25 @@ endforeach()
 # With -DBUILD_SHARED_LIBS=ON they are shared libraries instead (the in-tree targets stay static,
 # their objects built position-independent), versioned, and exporting only the names of the
 # public headers: make-docs writes the linker's version script from them. The window host also
-# writes its screenshots with the virtual host's PNG writer, which is exported for it.
+# takes from the virtual host's library the hosts' shared parts that no program calls (the PNG
+# writer, the session record, the key table, the installed fonts' lookup), which are exported
+# for it.
 set(TESSERA_LIBRARY_TYPE STATIC)
 if(BUILD_SHARED_LIBS)
   set(TESSERA_LIBRARY_TYPE SHARED)
   set(TESSERA_EXPORT_MAP ${PROJECT_BINARY_DIR}/package/tessera.map)
-  set_target_properties(platform platform_virtual ${TESSERA_MODULES} PROPERTIES
+  set_target_properties(platform host_shared host_png host_virtual ${TESSERA_MODULES} PROPERTIES
     POSITION_INDEPENDENT_CODE ON)
-  if(TARGET platform_sdl)
-    set_target_properties(platform_sdl PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(TARGET host_sdl)
+    set_target_properties(host_sdl PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   file(GLOB TESSERA_MAP_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h
-       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/host/*.h
-       ${PROJECT_SOURCE_DIR}/platform/host/*/*.h)
+       ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/*/*.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/fonts/*.h)
   add_custom_command(OUTPUT ${TESSERA_EXPORT_MAP}
     COMMAND make-docs --exports ${PROJECT_SOURCE_DIR} ${TESSERA_EXPORT_MAP}
-            platform/host/virtual/png_write.h platform/host/fonts/installed_fonts.h
+            hosts/shared/png_write.h hosts/shared/session_record.h hosts/shared/scan_codes.h
+            hosts/shared/fonts/installed_fonts.h
     DEPENDS make-docs ${TESSERA_MAP_HEADERS} VERBATIM)
   add_custom_target(tessera_export_map DEPENDS ${TESSERA_EXPORT_MAP})
 endif()
@@ -64,16 +67,18 @@ set_target_properties(tessera_package_lib PROPERTIES
   OUTPUT_NAME tessera EXPORT_NAME tessera LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_lib PUBLIC tessera_package_platform)
 
-add_library(tessera_package_virtual ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:platform_virtual>)
+# The virtual host's library holds the parts the hosts share too, which the window host's uses.
+add_library(tessera_package_virtual ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:host_shared>
+            $<TARGET_OBJECTS:host_png> $<TARGET_OBJECTS:host_virtual>)
 set_target_properties(tessera_package_virtual PROPERTIES
   OUTPUT_NAME tessera_virtual_host EXPORT_NAME virtual_host LINKER_LANGUAGE CXX)
 target_link_libraries(tessera_package_virtual PUBLIC tessera_package_platform PNG::PNG)
 
 set(TESSERA_PACKAGE_TARGETS tessera_package_lib tessera_package_platform tessera_package_virtual)
 set(TESSERA_WITH_SDL_HOST FALSE)
-if(TARGET platform_sdl)
+if(TARGET host_sdl)
   set(TESSERA_WITH_SDL_HOST TRUE)
-  add_library(tessera_package_sdl ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:platform_sdl>)
+  add_library(tessera_package_sdl ${TESSERA_LIBRARY_TYPE} $<TARGET_OBJECTS:host_sdl>)
   set_target_properties(tessera_package_sdl PROPERTIES
     OUTPUT_NAME tessera_sdl_host EXPORT_NAME sdl_host LINKER_LANGUAGE CXX)
   # It reads runner scripts (--replay) and writes PNGs (screenshots) with the virtual host's code.
@@ -102,30 +107,37 @@ list(TRANSFORM RC_CONTRACT_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABL
      TESSERA_PLATFORM_HEADERS)
 install(FILES ${TESSERA_PLATFORM_HEADERS} DESTINATION ${TESSERA_INCLUDE_DIR}/platform
         COMPONENT tessera)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h
-        DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/virtual COMPONENT tessera)
+install(FILES ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h
+        DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/virtual COMPONENT tessera)
+# with the script format it reads,
+install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/script.h
+        DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 if(TESSERA_WITH_SDL_HOST)
   # The window host's header declares its class, with the sound ring and window state it holds
   # (a program sets its window's icon through window_icon.h),
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
-                ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_icon.h
-          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host/sdl COMPONENT tessera)
-  # and the clock following it shares with the browser host.
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h
-          DESTINATION ${TESSERA_INCLUDE_DIR}/platform/host COMPONENT tessera)
+  install(FILES ${PROJECT_SOURCE_DIR}/hosts/sdl/sdl_host.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/audio_ring.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/window_state.h
+                ${PROJECT_SOURCE_DIR}/hosts/sdl/window_icon.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/sdl COMPONENT tessera)
+  # and the real-time loop it shares with the browser host, which it is made of.
+  install(FILES ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_host.h
+                ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+                ${PROJECT_SOURCE_DIR}/hosts/shared/screen_picture.h
+          DESTINATION ${TESSERA_INCLUDE_DIR}/hosts/shared COMPONENT tessera)
 endif()
 
 # The installed headers, as paths under the source tree, for the docs test: each is on a page.
 set(TESSERA_INSTALLED_HEADERS ${TESSERA_LIB_HEADERS} ${TESSERA_PLATFORM_HEADERS}
-    ${PROJECT_SOURCE_DIR}/platform/host/virtual/runner.h)
+    ${PROJECT_SOURCE_DIR}/hosts/virtual/runner.h ${PROJECT_SOURCE_DIR}/hosts/shared/script.h)
 if(TESSERA_WITH_SDL_HOST)
-  list(APPEND TESSERA_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/platform/host/sdl/sdl_host.h
-       ${PROJECT_SOURCE_DIR}/platform/host/sdl/audio_ring.h
-       ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_state.h
-       ${PROJECT_SOURCE_DIR}/platform/host/sdl/window_icon.h
-       ${PROJECT_SOURCE_DIR}/platform/host/realtime_clock.h)
+  list(APPEND TESSERA_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/hosts/sdl/sdl_host.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/audio_ring.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/window_state.h
+       ${PROJECT_SOURCE_DIR}/hosts/sdl/window_icon.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_host.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/realtime_clock.h
+       ${PROJECT_SOURCE_DIR}/hosts/shared/screen_picture.h)
 endif()
 list(TRANSFORM TESSERA_INSTALLED_HEADERS REPLACE "^${PROJECT_SOURCE_DIR}/" "")
 list(JOIN TESSERA_INSTALLED_HEADERS "\n" TESSERA_INSTALLED_HEADER_LINES)

@@ -30,17 +30,9 @@ target_include_directories(platform PRIVATE ${RC_LAYER_MACHINE} INTERFACE ${RC_L
 target_compile_options(platform PRIVATE
   "SHELL:-include ${PROJECT_SOURCE_DIR}/platform/machine/forbidden_calls.h")
 
-# The virtual host and the headless runner, with a PNG writer that writes none.
-file(GLOB RC_VIRTUAL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/virtual/*.cpp)
-list(FILTER RC_VIRTUAL_SOURCES EXCLUDE REGEX ".*/png_write\\.cpp$")
-add_library(platform_virtual STATIC ${RC_VIRTUAL_SOURCES}
-  ${PROJECT_SOURCE_DIR}/platform/host/web/no_png.cpp
-  ${PROJECT_SOURCE_DIR}/platform/host/fonts/in_tree.cpp)
-target_link_libraries(platform_virtual PUBLIC platform PRIVATE project_version)
-
+add_subdirectory(hosts)
 add_subdirectory(lib)
 add_subdirectory(game)
-add_subdirectory(platform/host/web)
 
 # The headless runner under node, on the real file system: the same play-through as the native
 # runner's, for the comparison of status, game time and sound.
@@ -53,7 +45,7 @@ set_target_properties(riddle-castle-headless PROPERTIES
 # The site: the page, the game's program and its data, in build-web/site.
 set(RC_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 add_executable(riddle-castle-site ${PROJECT_SOURCE_DIR}/game/web_main.cpp)
-target_link_libraries(riddle-castle-site PRIVATE game platform_web)
+target_link_libraries(riddle-castle-site PRIVATE game host_web)
 file(GLOB_RECURSE RC_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${RC_NATIVE_DATA}/*)
 # The data file by file in name order: a whole folder would go in the file system's order, which
 # differs from one folder to the next.
@@ -73,7 +65,7 @@ add_custom_command(TARGET riddle-castle-site POST_BUILD
           -DDATA=${RC_SITE_DIR}/riddle-castle.data
           -P ${PROJECT_SOURCE_DIR}/cmake/web_package_id.cmake
   VERBATIM)
-set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/host/web/page)
+set(RC_PAGE_DIR ${PROJECT_SOURCE_DIR}/hosts/web/page)
 add_custom_target(site_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RC_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different

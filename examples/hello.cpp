@@ -4,6 +4,7 @@
 //   ./hello --script FILE --shots DIR ...       on the headless runner (see its --help)
 #include <cstdint>
 
+#include "hosts/virtual/runner.h"
 #include "lib/common.h"
 #include "lib/graph.h"
 #include "lib/hangul.h"
@@ -11,11 +12,10 @@
 #include "lib/johab.h"
 #include "lib/page.h"
 #include "lib/palette.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #ifdef EXAMPLE_WINDOW
-#include "platform/host/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace t = tessera;

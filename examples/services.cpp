@@ -5,6 +5,7 @@
 //   ./services --script FILE --shots DIR ...    on the headless runner (see its --help)
 #include <string>
 
+#include "hosts/virtual/runner.h"
 #include "lib/common.h"
 #include "lib/fli.h"
 #include "lib/graph.h"
@@ -12,10 +13,9 @@
 #include "lib/johab.h"
 #include "lib/midi.h"
 #include "lib/palette.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/process.h"
 #ifdef EXAMPLE_WINDOW
-#include "platform/host/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace t = tessera;

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "hosts/virtual/virtual_host.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/machine/inspect.h"
 #include "platform/process.h"

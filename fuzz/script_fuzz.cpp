@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/virtual/runner.h"
+#include "hosts/shared/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<pc::ScriptCommand> commands;

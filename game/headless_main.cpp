@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "platform/host/installed_data.h"
-#include "platform/host/virtual/runner.h"
+#include "hosts/shared/installed_data.h"
+#include "hosts/virtual/runner.h"
 
 // Where `cmake --install` puts the data, from the programs' directory.
 #ifndef RC_DATA_FROM_PROGRAM

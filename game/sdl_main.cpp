@@ -4,9 +4,9 @@
 
 #include "game/frame.h"
 #include "game/window_icon.h"
-#include "platform/host/installed_data.h"
-#include "platform/host/sdl/sdl_host.h"
-#include "platform/host/sdl/window_icon.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/window_icon.h"
+#include "hosts/shared/installed_data.h"
 
 // Where `cmake --install` puts the data, from the programs' directory.
 #ifndef RC_DATA_FROM_PROGRAM

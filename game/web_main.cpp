@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "game/frame.h"
-#include "platform/host/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 int main() {
   if (chdir("/data") != 0) return 2;

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/requires_cxx20.h"
 // Machine time: a count of PIT input clocks since the machine was switched on.
-// It is the only clock above platform/host/; it moves only inside platform calls.
+// It is the only clock above the hosts (hosts/); it moves only inside platform calls.
 #include <compare>
 #include <cstdint>
 

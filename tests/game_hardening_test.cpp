@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "hosts/virtual/runner.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/page.h"
 #include "platform/bios.h"
-#include "platform/host/virtual/runner.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "tests/support/game_fixture_data.h"
 #include "tests/support/headless_run.h"
 

@@ -95,7 +95,7 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
   const fs::path include = prefix_ / "include/tessera";
   for (const char* header :
        {"lib/page.h", "platform/ports.h", "platform/timer.h", "platform/machine.h",
-        "platform/host.h", "platform/host/virtual/runner.h"})
+        "platform/host.h", "hosts/virtual/runner.h"})
     EXPECT_TRUE(fs::exists(include / header)) << header;
   for (const char* internal : {"lib/page_rows.h", "lib/short_runs.h", "lib/coder_loops.h",
                                "lib/fli_brun.h", "lib/forbidden_calls.h", "platform/machine",
@@ -105,7 +105,7 @@ TEST_F(Package, InstallsThePublicInterfaceOnly) {
   // With the flags pkg-config gives, the window host's where it was built.
   const fs::path pkgconfig = prefix_ / RC_INSTALL_LIBDIR / "pkgconfig";
   const bool sdl = fs::exists(pkgconfig / "tessera-sdl.pc");
-  EXPECT_EQ(sdl, fs::exists(include / "platform/host/sdl/sdl_host.h"));
+  EXPECT_EQ(sdl, fs::exists(include / "hosts/sdl/sdl_host.h"));
   std::string all;
   for (const auto& entry : fs::recursive_directory_iterator(include))
     if (entry.path().extension() == ".h")

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/virtual/virtual_host.h"
 #include "lib/common.h"
 #include "lib/page.h"
 #include "platform/bios.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "tests/support/machine_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/ports.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/script.h"
+#include "hosts/virtual/runner.h"
 #include "platform/bios.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/speaker.h"

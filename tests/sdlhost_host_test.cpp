@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/sdl/sdl_host.h"
 #include "platform/bios.h"
-#include "platform/host/sdl/sdl_host.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/process.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/host/sdl/window_icon.h"
+#include "hosts/sdl/window_icon.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/sdl/key_map.h"
+#include "hosts/shared/scan_codes.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/bios.h"
-#include "platform/host/scan_codes.h"
-#include "platform/host/sdl/key_map.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/ports.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/sdl/audio_ring.h"
+#include "hosts/sdl/audio_ring.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/session_replay.h"
+#include "hosts/shared/script.h"
+#include "hosts/shared/session_record.h"
+#include "hosts/virtual/runner.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/bios.h"
-#include "platform/host/sdl/sdl_host.h"
-#include "platform/host/sdl/session_record.h"
-#include "platform/host/sdl/session_replay.h"
-#include "platform/host/virtual/runner.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/speaker.h"

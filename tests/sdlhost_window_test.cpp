@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/sdl/screenshot.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/window_options.h"
+#include "hosts/sdl/window_renderer.h"
+#include "hosts/sdl/window_state.h"
 #include "platform/bios.h"
-#include "platform/host/sdl/screenshot.h"
-#include "platform/host/sdl/sdl_host.h"
-#include "platform/host/sdl/window_options.h"
-#include "platform/host/sdl/window_renderer.h"
-#include "platform/host/sdl/window_state.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/speaker.h"

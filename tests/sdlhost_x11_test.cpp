@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 // Last: Xlib's macros (None, Bool, Status) would rename GoogleTest's own.
 #include <X11/Xatom.h>

@@ -18,7 +18,7 @@ class MakeDocs : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(tree_);
-    for (const char* d : {"lib", "platform", "docs"})
+    for (const char* d : {"lib", "platform", "hosts", "docs"})
       fs::copy(fs::path(RC_SOURCE_DIR) / d, tree_ / d, fs::copy_options::recursive);
   }
 

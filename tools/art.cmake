@@ -2,7 +2,7 @@
 # the pictures by code, lettering them with the font files built from Unifont.
 file(GLOB ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/art/*.cpp)
 add_executable(make-art ${ART_SOURCES})
-target_link_libraries(make-art PRIVATE tools_core platform_virtual Freetype::Freetype)
+target_link_libraries(make-art PRIVATE tools_core host_virtual Freetype::Freetype)
 
 # make-art alone knows the files it writes (the sprites and the pictures, in RC_DATA_DIR): a
 # stamp stands for them all.

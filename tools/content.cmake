@@ -2,7 +2,7 @@
 # and the file tool `tessera`. tools_core holds what the tools share and the tests exercise.
 file(GLOB TOOLS_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
 add_library(tools_core STATIC ${TOOLS_CORE_SOURCES})
-target_link_libraries(tools_core PUBLIC PNG::PNG platform_virtual lib_graph lib_palette lib_hangul
+target_link_libraries(tools_core PUBLIC PNG::PNG host_png host_virtual lib_graph lib_palette lib_hangul
                       PRIVATE project_version)
 
 # The data builders compile their few sources themselves, so that the game's data never wait

@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/virtual/runner.h"
 #include "lib/common.h"
 #include "lib/fli.h"
 #include "lib/page.h"
 #include "lib/palette.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/process.h"
 #include "riddle_castle_version.h"
 #ifdef RC_FLI_WINDOW
-#include "platform/host/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace {

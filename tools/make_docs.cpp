@@ -54,10 +54,11 @@ const std::vector<Page> kPages = {
       "platform/keyboard.h", "platform/files.h", "platform/memory.h", "platform/process.h",
       "platform/speaker.h", "platform/fm.h", "platform/fm_synth.h", "platform/requires_cxx20.h"}},
     {"hosts.md",
-     "hosts: the window, the headless runner",
-     {"platform/host/virtual/runner.h", "platform/host/sdl/sdl_host.h",
-      "platform/host/sdl/window_icon.h", "platform/host/sdl/window_state.h",
-      "platform/host/sdl/audio_ring.h", "platform/host/realtime_clock.h"}},
+     "hosts: the window, the headless runner and the real-time loop they share",
+     {"hosts/virtual/runner.h", "hosts/shared/script.h", "hosts/sdl/sdl_host.h",
+      "hosts/sdl/window_icon.h", "hosts/sdl/window_state.h", "hosts/sdl/audio_ring.h",
+      "hosts/shared/realtime_host.h", "hosts/shared/realtime_clock.h",
+      "hosts/shared/screen_picture.h"}},
 };
 
 std::string trim(const std::string& s) {

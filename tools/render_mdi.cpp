@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/shared/wav.h"
+#include "hosts/virtual/virtual_host.h"
 #include "lib/midi.h"
 #include "platform/fm_synth.h"
-#include "platform/host/virtual/virtual_host.h"
-#include "platform/host/virtual/wav.h"
 #include "platform/machine.h"
 #include "riddle_castle_version.h"
 

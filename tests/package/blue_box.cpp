@@ -1,8 +1,8 @@
 // A blue screen with a yellow box until a key, then exit status 7.
+#include "hosts/virtual/runner.h"
 #include "lib/common.h"
 #include "lib/graph.h"
 #include "lib/palette.h"
-#include "platform/host/virtual/runner.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {

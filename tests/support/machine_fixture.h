@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/machine.h"
 
 namespace pc {

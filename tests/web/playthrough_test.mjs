@@ -17,7 +17,8 @@ if (!scriptFile) {
 const scratch = mkdtempSync(join(tmpdir(), 'rc-playthrough-'));
 let failed = 0;
 try {
-  // The keys of the script; its shots are the native runner's business (the wasm one has no PNG).
+  // The keys of the script; its shots are the native runner's business (the wasm one has no PNG
+  // writer).
   const keys = readFileSync(scriptFile, 'utf8').split('\n')
     .filter((line) => !/^\s*(at\s+\d+\s+)?shot\b/.test(line)).join('\n');
   writeFileSync(join(scratch, 'keys.script'), keys);
@@ -48,6 +49,14 @@ try {
     console.log('FAILED: the native run played nothing');
   }
   console.log(`  host time: native ${native.hostMs} ms, wasm under node ${wasm.hostMs} ms`);
+  // Without a PNG writer the wasm runner refuses a script with shots before the program starts.
+  writeFileSync(join(scratch, 'shots.script'), 'key 1\nshot menu\n');
+  const shots = spawnSync(process.execPath, [wasmRunner, '--data', dataDir, '--script',
+    join(scratch, 'shots.script')], { encoding: 'utf8' });
+  const refused = shots.status === 2 && /script line 2: .*takes no shots/.test(shots.stderr);
+  if (!refused) failed++;
+  console.log(`${refused ? 'ok' : 'FAILED'}: shots refused by the wasm runner: status ` +
+    `${shots.status}, ${JSON.stringify(shots.stderr)}`);
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

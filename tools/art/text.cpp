@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/virtual/virtual_host.h"
 #include "lib/common.h"
 #include "lib/hangul.h"
 #include "lib/page.h"
-#include "platform/host/virtual/virtual_host.h"
 #include "platform/machine.h"
 #include "tools/core/johab.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/host/virtual/png_write.h"
+#include "hosts/shared/png_write.h"
 
 namespace tools {
 

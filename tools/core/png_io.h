@@ -12,7 +12,7 @@ struct Rgba {
 };
 
 bool read_png(const std::string& path, Rgba& image, std::string& error);
-// Written by the runner's own PNG writer (platform/host/virtual/png_write.h).
+// Written by the runner's own PNG writer (hosts/shared/png_write.h).
 bool write_png(const std::string& path, const Rgba& image, std::string& error);
 
 }  // namespace tools

@@ -1,3 +1,3 @@
-// fence: refused missing platform/host/virtual/runner.h
+// fence: refused missing hosts/virtual/runner.h
 // The game choosing a host: only a program's main does.
-#include "platform/host/virtual/runner.h"
+#include "hosts/virtual/runner.h"

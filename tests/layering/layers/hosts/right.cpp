@@ -1,9 +1,11 @@
 // fence: compiles
-// A source of a host: the machine's contract, the hosts' own folder, anything of the world.
+// A source of a host: the machine's contract, its own folder and what the hosts share, anything
+// of the world.
 #include <chrono>
 #include <thread>
 
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/shared/script.h"
+#include "hosts/virtual/virtual_host.h"
 #include "platform/machine.h"
 
 void host_source() {

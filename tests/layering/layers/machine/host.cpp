@@ -1,3 +1,3 @@
-// fence: refused missing platform/host/virtual/virtual_host.h
+// fence: refused missing hosts/virtual/virtual_host.h
 // The machine reaching into one of the hosts beneath it.
-#include "platform/host/virtual/virtual_host.h"
+#include "hosts/virtual/virtual_host.h"
