@@ -16,7 +16,7 @@
 #include "hosts/virtual/virtual_host.h"
 #include "lib/page.h"
 #include "platform/machine.h"
-#include "platform/machine/inspect.h"
+#include "platform/machine/state_for_tests.h"
 #include "platform/process.h"
 
 namespace fuzz {

@@ -95,7 +95,7 @@ class Machine {
   void sync_audio();
 
  private:
-  // Tests reach the state through platform/machine/inspect.h.
+  // Tests reach the state through platform/machine/state_for_tests.h.
   friend MachineState& machine_state(Machine& machine);
   std::unique_ptr<MachineState> state_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What a Machine is made of: its board (clock, bus, events, sound), the CPU's interrupt state,
 // the devices, the BIOS data and what DOS holds open. Seen by the platform's own sources only
-// (and by tests through platform/machine/inspect.h); each device keeps its state to itself
+// (and by tests through platform/machine/state_for_tests.h); each device keeps its state to itself
 // (platform/devices/).
 #include <cstdint>
 #include <cstdio>
